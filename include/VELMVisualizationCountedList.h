@@ -1,0 +1,61 @@
+#pragma once
+
+#include "VELMDynamicArray.h"
+#include "VELMReferenceCount.h"
+#include "VELMResult.h"
+
+// Implementation helpers of the library's containers; hosts have no need of them.
+
+// The release idiom: lower the count, delete at 0, null the pointer. Null is left alone.
+template <class T> void VELMRelease(T*& object) {
+    if (object) {
+        VELMReferenceCount* counted = object;
+        object = nullptr;
+        counted->LowerReference();
+        if (counted->GetReferenceCount() == 0) {
+            delete counted;
+        }
+    }
+}
+
+// An ordered list of counted pointers: Add raises the object, Clear and destruction release
+// every member, first to last. Get lends a member without a reference.
+template <class T> class VELMCountedList {
+public:
+    VELMCountedList() = default;
+    VELMCountedList(const VELMCountedList&) = delete;
+    VELMCountedList& operator=(const VELMCountedList&) = delete;
+    ~VELMCountedList() { Clear(); }
+
+    int Count() const { return m_items.Count(); }
+    // The member at index, or null outside 0..Count()-1.
+    T* Get(int index) const {
+        T* const* item = m_items.Get(index);
+        return item ? *item : nullptr;
+    }
+
+    // Appends object and raises it; a null object or a failed allocation changes nothing.
+    VELMResult Add(T* object) {
+        if (!object) {
+            return VELM_RESULT_INVALID_ARGUMENT;
+        }
+        VELMResult added = m_items.Add(object);
+        if (added.IsSuccess()) {
+            object->RaiseReference();
+        }
+        return added;
+    }
+
+    // Releases every member, first to last, and leaves the list empty. The list is emptied
+    // before the first release, since releasing a member may reach this list again.
+    void Clear() {
+        VELMDynamicArray<T*> items;
+        items.Swap(m_items);
+        for (int i = 0; i < items.Count(); ++i) {
+            VELMRelease(items[i]);
+        }
+    }
+
+private:
+    VELMDynamicArray<T*> m_items;
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+// The whole public surface of VELMVisualizationRep, the platform libraries' headers included.
+#include "VELMBase.h"
+#include "VELMTranslationFramework.h"
+
+#include "VELMVisualizationAttribute.h"
+#include "VELMVisualizationColor.h"
+#include "VELMVisualizationCountedList.h"
+#include "VELMVisualizationEntityID.h"
+#include "VELMVisualizationHandle.h"
+#include "VELMVisualizationHidden.h"
+#include "VELMVisualizationRepExport.h"

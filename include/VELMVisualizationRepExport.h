@@ -1,0 +1,13 @@
+#pragma once
+
+// Marks what VELMVisualizationRep exports; the library builds with hidden visibility, so
+// whatever is not marked stays inside the module.
+#if defined(_WIN32)
+#if defined(VELMVisualizationRep_EXPORTS)
+#define VELM_VISREP_API __declspec(dllexport)
+#else
+#define VELM_VISREP_API __declspec(dllimport)
+#endif
+#else
+#define VELM_VISREP_API __attribute__((visibility("default")))
+#endif

@@ -1,0 +1,13 @@
+#include "VELMReferenceCount.h"
+
+VELMReferenceCount::~VELMReferenceCount() = default;
+
+void VELMReferenceCount::RaiseReference() { ++m_count; }
+
+void VELMReferenceCount::LowerReference() {
+    if (m_count > 0) {
+        --m_count;
+    }
+}
+
+const char* VELMReferenceCount::GetName() const { return "VELMReferenceCount"; }

@@ -1,0 +1,3 @@
+#include "VELMVisualizationAttribute.h"
+
+VELMVisualizationAttribute::~VELMVisualizationAttribute() = default;

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "VELMDynamicArray.h"
+#include "VELMString.h"
+
+namespace {
+VELMString Numbered(int i) { return VELMString(("string number " + std::to_string(i)).c_str()); }
+
+TEST(VELMDynamicArray, StringsSurviveManyGrowths) {
+    VELMDynamicArray<VELMString> strings;
+    EXPECT_EQ(strings.Count(), 0);
+    EXPECT_EQ(strings.Capacity(), 1);
+    for (int i = 0; i < 5000; ++i) {
+        ASSERT_EQ(strings.Add(Numbered(i)), VELM_RESULT_SUCCESS);
+    }
+    ASSERT_EQ(strings.Count(), 5000);
+    EXPECT_LE(strings.Capacity(), 2 * 5000) << "growth is geometric, not unbounded";
+    for (int i = 0; i < 5000; ++i) {
+        ASSERT_TRUE(strings.Get(i)->equals(Numbered(i))) << i;
+    }
+    VELMDynamicArray<VELMString> copy(strings);
+    strings.Clear();
+    EXPECT_EQ(strings.Count(), 0);
+    ASSERT_EQ(copy.Count(), 5000);
+    EXPECT_TRUE(copy[4999].equals(Numbered(4999)));
+}
+
+TEST(VELMDynamicArray, AccessOutsideTheElementsGivesNull) {
+    VELMDynamicArray<int> numbers;
+    EXPECT_EQ(numbers.Get(0), nullptr);
+    numbers.Add(7);
+    numbers.Add(8);
+    const VELMDynamicArray<int>& view = numbers;
+    for (int index : {-1, 2, INT_MAX, INT_MIN}) {
+        EXPECT_EQ(numbers.Get(index), nullptr) << index;
+        EXPECT_EQ(view.Get(index), nullptr) << index;
+    }
+    ASSERT_NE(view.Get(1), nullptr);
+    EXPECT_EQ(*view.Get(1), 8);
+}
+
+TEST(VELMDynamicArray, AddingOwnElementWhileGrowing) {
+    // The argument lives in the block that growth replaces.
+    VELMDynamicArray<VELMString> strings;
+    strings.Add(Numbered(1));
+    int growths = 0;
+    for (int i = 0; i < 40; ++i) {
+        growths += strings.Count() == strings.Capacity();
+        strings.Add(strings[strings.Count() - 1]);
+    }
+    EXPECT_GE(growths, 5);
+    for (int i = 0; i < strings.Count(); ++i) {
+        EXPECT_TRUE(strings[i].equals(Numbered(1)));
+    }
+    VELMDynamicArray<double> values;
+    values.Add(2.5);
+    for (int i = 0; i < 10; ++i) {
+        values.Add(values[values.Count() - 1]);
+    }
+    EXPECT_EQ(values[10], 2.5);
+}
+
+TEST(VELMDynamicArray, AppendIsOneBulkCopyAndRefusesBadCounts) {
+    std::vector<float> source(1000);
+    for (int i = 0; i < 1000; ++i) {
+        source[i] = i * 0.5f;
+    }
+    VELMDynamicArray<float> floats;
+    floats.Add(-1.0f);
+    ASSERT_EQ(floats.Append(source.data(), 1000), VELM_RESULT_SUCCESS);
+    EXPECT_EQ(floats.Count(), 1001);
+    EXPECT_EQ(floats.Capacity(), 1001) << "one reserve for the whole append";
+    EXPECT_EQ(floats[1000], 999 * 0.5f);
+    EXPECT_EQ(floats.Append(nullptr, 3), VELM_RESULT_INVALID_ARGUMENT);
+    EXPECT_EQ(floats.Append(source.data(), -1), VELM_RESULT_INVALID_ARGUMENT);
+    volatile int huge = INT_MAX; // not a constant, so the compiler does not trace it into memcpy
+    EXPECT_EQ(floats.Append(source.data(), huge), VELM_RESULT_INVALID_ARGUMENT);
+    EXPECT_EQ(floats.Reserve(-1), VELM_RESULT_INVALID_ARGUMENT);
+    EXPECT_EQ(floats.Count(), 1001);
+}
+
+TEST(VELMDynamicArray, ImpossibleReserveFailsAndKeepsElements) {
+    VELMDynamicArray<VELMString> strings;
+    strings.Add(Numbered(3));
+    // INT_MAX strings of 32 bytes: beyond what any allocator gives.
+    EXPECT_EQ(strings.Reserve(INT_MAX), VELM_RESULT_FAILURE);
+    ASSERT_EQ(strings.Count(), 1);
+    EXPECT_TRUE(strings[0].equals(Numbered(3)));
+}
+
+TEST(VELMDynamicArray, AssignmentAndMoveKeepElementsApart) {
+    VELMDynamicArray<VELMString> a;
+    a.Add(Numbered(1));
+    VELMDynamicArray<VELMString> b;
+    b.Add(Numbered(2));
+    b.Add(Numbered(3));
+    a = b;
+    b[0] = Numbered(9);
+    ASSERT_EQ(a.Count(), 2);
+    EXPECT_TRUE(a[0].equals(Numbered(2)));
+    a = a;
+    EXPECT_EQ(a.Count(), 2);
+    VELMDynamicArray<VELMString> moved(std::move(a));
+    EXPECT_EQ(moved.Count(), 2);
+    EXPECT_EQ(a.Count(), 0);
+    EXPECT_EQ(a.Get(0), nullptr);
+    EXPECT_EQ(a.Add(Numbered(5)), VELM_RESULT_SUCCESS) << "a moved-from array is usable";
+}
+
+TEST(VELMArrayFunctions, GrowGeometricallyAndCallTheFreeCallback) {
+    VELMArrayHeader* header = velmArrayAllocate(1, sizeof(int));
+    ASSERT_NE(header, nullptr);
+    int reallocations = 0;
+    int capacity = header->capacity;
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_TRUE(velmArrayAdd(header, &i));
+        if (header->capacity != capacity) {
+            ++reallocations;
+            capacity = header->capacity;
+        }
+    }
+    EXPECT_EQ(velmArrayCount(header), 1000);
+    EXPECT_LE(reallocations, 10);
+    EXPECT_EQ(static_cast<int*>(velmArrayElements(header))[999], 999);
+    VELMArrayHeader* copy = velmArrayCopy(header);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(static_cast<int*>(velmArrayElements(copy))[500], 500);
+    velmArrayClear(header);
+    EXPECT_EQ(velmArrayCount(header), 0);
+    struct Callback : VELMArrayFreeCallback {
+        int calls = 0;
+        void FreeElements(VELMArrayHeader*) override { ++calls; }
+    } callback;
+    velmArrayFree(header, &callback);
+    velmArrayFree(copy, nullptr);
+    EXPECT_EQ(header, nullptr);
+    EXPECT_EQ(callback.calls, 1);
+    EXPECT_EQ(velmArrayAllocate(-1, 4), nullptr);
+    EXPECT_EQ(velmArrayAllocate(INT_MAX, INT_MAX), nullptr);
+    EXPECT_EQ(velmArrayGrownCapacity(INT_MAX / 2 + 1, INT_MAX / 2 + 2, 1), INT_MAX);
+}
+} // namespace

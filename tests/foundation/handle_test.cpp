@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "TestSupport.h"
+#include "VELMVisualizationRep.h"
+
+namespace {
+using ProbeHandle = VELMHandle<CountedProbe>;
+
+TEST(Handles, EmptyHandle) {
+    VELMVisualizationColorHandle empty;
+    EXPECT_FALSE(empty.IsValid());
+    EXPECT_EQ(static_cast<VELMVisualizationColor*>(empty), nullptr);
+    VELMVisualizationColorHandle copy(empty);
+    EXPECT_FALSE(copy.IsValid());
+    EXPECT_TRUE(copy == empty);
+}
+
+TEST(Handles, CountFollowsHandlesAndDestructionComesAtZero) {
+    int destroyed = 0;
+    CountedProbe* probe = new CountedProbe(&destroyed);
+    EXPECT_EQ(probe->GetReferenceCount(), 0u);
+    {
+        ProbeHandle first(probe);
+        EXPECT_EQ(probe->GetReferenceCount(), 1u);
+        {
+            ProbeHandle second(first);
+            ProbeHandle third;
+            third = second;
+            EXPECT_EQ(probe->GetReferenceCount(), 3u);
+            EXPECT_TRUE(third == first);
+        }
+        EXPECT_EQ(probe->GetReferenceCount(), 1u);
+        EXPECT_EQ(destroyed, 0);
+    }
+    EXPECT_EQ(destroyed, 1);
+}
+
+TEST(Handles, SelfAssignmentKeepsTheObject) {
+    int destroyed = 0;
+    ProbeHandle handle(new CountedProbe(&destroyed));
+    const ProbeHandle& alias = handle;
+    handle = alias;
+    EXPECT_EQ(destroyed, 0);
+    ASSERT_TRUE(handle.IsValid());
+    EXPECT_EQ(handle->GetReferenceCount(), 1u);
+}
+
+TEST(Handles, ReplacingReleasesThePreviousObject) {
+    int destroyed = 0;
+    ProbeHandle handle(new CountedProbe(&destroyed));
+    handle = ProbeHandle(new CountedProbe(&destroyed));
+    EXPECT_EQ(destroyed, 1);
+    handle = ProbeHandle();
+    EXPECT_EQ(destroyed, 2);
+    EXPECT_FALSE(handle.IsValid());
+}
+
+TEST(Handles, OneObjectInTwoContainers) {
+    int destroyed = 0;
+    CountedProbe* probe = new CountedProbe(&destroyed);
+    VELMCountedList<CountedProbe>* first = new VELMCountedList<CountedProbe>;
+    VELMCountedList<CountedProbe> second;
+    first->Add(probe);
+    second.Add(probe);
+    EXPECT_EQ(probe->GetReferenceCount(), 2u);
+    delete first;
+    EXPECT_EQ(destroyed, 0);
+    EXPECT_EQ(probe->GetReferenceCount(), 1u);
+    EXPECT_EQ(second.Get(0), probe);
+    second.Clear();
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(second.Count(), 0);
+}
+
+TEST(Handles, ComparisonsFollowTheHeldPointers) {
+    VELMDefaultVisualizationHiddenHandle a(new VELMDefaultVisualizationHidden);
+    VELMDefaultVisualizationHiddenHandle b(new VELMDefaultVisualizationHidden);
+    EXPECT_FALSE(a == b);
+    EXPECT_NE(a < b, b < a);
+    EXPECT_FALSE(a < a);
+}
+
+TEST(Handles, InterfaceHandleFromConvertedPointer) {
+    VELMDefaultVisualizationColorHandle concrete(new VELMDefaultVisualizationColor);
+    VELMVisualizationColorHandle general(static_cast<VELMDefaultVisualizationColor*>(concrete));
+    EXPECT_EQ(concrete->GetReferenceCount(), 2u);
+    EXPECT_EQ(static_cast<VELMVisualizationColor*>(general),
+              static_cast<VELMDefaultVisualizationColor*>(concrete));
+}
+
+TEST(ReferenceCount, EveryObjectKeepsTheDefaultName) {
+    int destroyed = 0;
+    CountedProbe probe(&destroyed);
+    const char* baseName = probe.GetName();
+    ASSERT_NE(baseName, nullptr);
+    VELMDefaultVisualizationColor color;
+    VELMDefaultVisualizationHidden hidden;
+    VELMDefaultVisualizationEntityID id;
+    for (const VELMReferenceCount* object :
+         {static_cast<const VELMReferenceCount*>(&color), static_cast<const VELMReferenceCount*>(&hidden),
+          static_cast<const VELMReferenceCount*>(&id)}) {
+        EXPECT_STREQ(object->GetName(), baseName);
+    }
+}
+
+TEST(ReferenceCount, CopiesStartAtZeroAndLoweringStopsAtZero) {
+    VELMDefaultVisualizationColor color;
+    color.RaiseReference();
+    color.RaiseReference();
+    VELMDefaultVisualizationColor copy(color);
+    EXPECT_EQ(copy.GetReferenceCount(), 0u);
+    copy.RaiseReference();
+    copy = color;
+    EXPECT_EQ(copy.GetReferenceCount(), 1u) << "assignment leaves the count alone";
+    copy.LowerReference();
+    copy.LowerReference();
+    EXPECT_EQ(copy.GetReferenceCount(), 0u);
+    color.LowerReference();
+    color.LowerReference();
+}
+
+TEST(CountedList, ReleasesFirstToLastAndRefusesNull) {
+    struct Ordered : VELMReferenceCount {
+        Ordered(std::string* log, char name) : VELMReferenceCount(0), log(log), name(name) {}
+        ~Ordered() override { log->push_back(name); }
+        std::string* log;
+        char name;
+    };
+    std::string log;
+    {
+        VELMCountedList<Ordered> list;
+        EXPECT_EQ(list.Add(nullptr), VELM_RESULT_INVALID_ARGUMENT);
+        for (char name : {'a', 'b', 'c'}) {
+            list.Add(new Ordered(&log, name));
+        }
+        EXPECT_EQ(list.Count(), 3);
+        EXPECT_EQ(list.Get(3), nullptr);
+        EXPECT_EQ(list.Get(-1), nullptr);
+    }
+    EXPECT_EQ(log, "abc");
+}
+
+TEST(ReleaseIdiom, LowersDeletesAtZeroAndNulls) {
+    int destroyed = 0;
+    CountedProbe* probe = new CountedProbe(&destroyed);
+    probe->RaiseReference();
+    probe->RaiseReference();
+    CountedProbe* pointer = probe;
+    VELMRelease(pointer);
+    EXPECT_EQ(pointer, nullptr);
+    EXPECT_EQ(destroyed, 0);
+    pointer = probe;
+    VELMRelease(pointer);
+    EXPECT_EQ(destroyed, 1);
+    VELMRelease(pointer); // null is left alone
+}
+
+TEST(AttributeTypeNames, ExactTexts) {
+    EXPECT_EQ(VELMVisualizationAttribute::VELM_VIS_ATTR_BOUNDINGVOLUME.toUTF8(),
+              "VELMVisualizationBoundingVolume");
+    EXPECT_EQ(VELMVisualizationAttribute::VELM_VIS_ATTR_COLOR.toUTF8(), "VELMVisualizationColor");
+    EXPECT_EQ(VELMVisualizationAttribute::VELM_VIS_ATTR_FONT.toUTF8(), "VELMVisualizationFont");
+    EXPECT_EQ(VELMVisualizationAttribute::VELM_VIS_ATTR_HIDDEN.toUTF8(), "VELMVisualizationHidden");
+    EXPECT_EQ(VELMVisualizationAttribute::VELM_VIS_ATTR_TRANSFORM.toUTF8(),
+              "VELMVisualizationTransform");
+}
+} // namespace
