@@ -7,6 +7,7 @@
 #include "VELMVisualizationAttribute.h"
 #include "VELMVisualizationColor.h"
 #include "VELMVisualizationCountedList.h"
+#include "VELMVisualizationDataArray.h"
 #include "VELMVisualizationEntityID.h"
 #include "VELMVisualizationHandle.h"
 #include "VELMVisualizationHidden.h"

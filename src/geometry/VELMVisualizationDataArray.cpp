@@ -1,0 +1,3 @@
+#include "VELMVisualizationDataArray.h"
+
+VELMVisualizationDataArray::~VELMVisualizationDataArray() = default;
