@@ -11,4 +11,6 @@
 #include "VELMVisualizationEntityID.h"
 #include "VELMVisualizationHandle.h"
 #include "VELMVisualizationHidden.h"
+#include "VELMVisualizationImporter.h"
 #include "VELMVisualizationRepExport.h"
+#include "VELMVisualizationRepModule.h"

@@ -1,0 +1,20 @@
+#include "VELMVisualizationImporter.h"
+
+#include "plugins/PluginConstants.h"
+
+VELMVisualizationImporter::VELMVisualizationImporter(VELMDocument& document)
+    : VELMImportRepresentation(document) {}
+
+VELMVisualizationImporter::~VELMVisualizationImporter() = default;
+
+VELMRepType& VELMVisualizationImporter::GetType() const {
+    return VisualizationRepType();
+}
+
+VELMResult VELMVisualizationImporter::ImportVisu(const VELMUseCounted* data) {
+    VELMDocument* document = GetDocument();
+    if (!document) {
+        return VELM_RESULT_FAILURE;
+    }
+    return document->ImportVisualization(data);
+}
