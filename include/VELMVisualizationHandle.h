@@ -32,7 +32,9 @@ public:
         return *this;
     }
 
-    bool operator==(const VELMHandle& other) const { return VELMReferenceHandle::operator==(other); }
+    bool operator==(const VELMHandle& other) const {
+        return VELMReferenceHandle::operator==(other);
+    }
     bool operator<(const VELMHandle& other) const { return VELMReferenceHandle::operator<(other); }
 
     // The held pointer, null when empty. No count change.

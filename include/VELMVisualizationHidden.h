@@ -24,7 +24,8 @@ public:
     VELMDefaultVisualizationHidden() = default;
     // Copy and assignment take the value and the set mark.
     VELMDefaultVisualizationHidden(const VELMDefaultVisualizationHidden& other) = default;
-    VELMDefaultVisualizationHidden& operator=(const VELMDefaultVisualizationHidden& other) = default;
+    VELMDefaultVisualizationHidden&
+    operator=(const VELMDefaultVisualizationHidden& other) = default;
     ~VELMDefaultVisualizationHidden() override;
 
     VELMResult GetHidden(bool& hidden) const override;

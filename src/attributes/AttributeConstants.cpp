@@ -2,4 +2,5 @@
 // this order when the module loads and destroyed in reverse when it unloads.
 #include "VELMVisualizationEntityID.h"
 
-const VELMString VELMVisualizationEntityID::VELM_VIS_ENTITY_ID_STR_UNKNOWN("VELMVisualizationEntityIDUnknown");
+const VELMString
+    VELMVisualizationEntityID::VELM_VIS_ENTITY_ID_STR_UNKNOWN("VELMVisualizationEntityIDUnknown");

@@ -2,7 +2,8 @@
 // order when the module loads and destroyed in reverse when it unloads.
 #include "VELMVisualizationAttribute.h"
 
-const VELMString VELMVisualizationAttribute::VELM_VIS_ATTR_BOUNDINGVOLUME("VELMVisualizationBoundingVolume");
+const VELMString
+    VELMVisualizationAttribute::VELM_VIS_ATTR_BOUNDINGVOLUME("VELMVisualizationBoundingVolume");
 const VELMString VELMVisualizationAttribute::VELM_VIS_ATTR_COLOR("VELMVisualizationColor");
 const VELMString VELMVisualizationAttribute::VELM_VIS_ATTR_FONT("VELMVisualizationFont");
 const VELMString VELMVisualizationAttribute::VELM_VIS_ATTR_HIDDEN("VELMVisualizationHidden");

@@ -47,16 +47,19 @@ TEST(Color, SetRGBColorTakesTheTripleWholeOrNotAtAll) {
         std::uint16_t r, g, b;
         std::int32_t result;
     } cases[] = {
-        {0, 0, 255, VELM_RESULT_SUCCESS},    {255, 255, 255, VELM_RESULT_SUCCESS},
-        {10, 256, 30, VELM_RESULT_INVALID_ARGUMENT}, {256, 0, 0, VELM_RESULT_INVALID_ARGUMENT},
-        {0, 0, 256, VELM_RESULT_INVALID_ARGUMENT},   {65535, 1, 1, VELM_RESULT_INVALID_ARGUMENT},
+        {0, 0, 255, VELM_RESULT_SUCCESS},
+        {255, 255, 255, VELM_RESULT_SUCCESS},
+        {10, 256, 30, VELM_RESULT_INVALID_ARGUMENT},
+        {256, 0, 0, VELM_RESULT_INVALID_ARGUMENT},
+        {0, 0, 256, VELM_RESULT_INVALID_ARGUMENT},
+        {65535, 1, 1, VELM_RESULT_INVALID_ARGUMENT},
     };
     for (const Case& c : cases) {
         VELMDefaultVisualizationColor color = Color(1, 2, 3, 4);
         const std::uint16_t rgb[3] = {c.r, c.g, c.b};
         EXPECT_EQ(static_cast<std::int32_t>(color.SetRGBColor(rgb)), c.result);
-        Channels expected = c.result == VELM_RESULT_SUCCESS ? Channels{c.r, c.g, c.b, 4}
-                                                            : Channels{1, 2, 3, 4};
+        Channels expected =
+            c.result == VELM_RESULT_SUCCESS ? Channels{c.r, c.g, c.b, 4} : Channels{1, 2, 3, 4};
         EXPECT_TRUE(Read(color) == expected) << c.r << " " << c.g << " " << c.b;
     }
     VELMDefaultVisualizationColor color;
@@ -109,7 +112,8 @@ TEST(Color, AssignmentFromInterfaceTakesOnlyDefinedParts) {
         PartialColor source(c.source);
         target = static_cast<const VELMVisualizationColor&>(source);
         EXPECT_TRUE(Read(target) == c.expected);
-        VELMDefaultVisualizationColor constructed(static_cast<const VELMVisualizationColor&>(source));
+        VELMDefaultVisualizationColor constructed(
+            static_cast<const VELMVisualizationColor&>(source));
         Channels fromUndefined{c.expected.r == c.source.r ? c.source.r : U,
                                c.expected.g == c.source.g ? c.source.g : U,
                                c.expected.b == c.source.b ? c.source.b : U,

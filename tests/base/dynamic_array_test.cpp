@@ -9,7 +9,9 @@
 #include "VELMString.h"
 
 namespace {
-VELMString Numbered(int i) { return VELMString(("string number " + std::to_string(i)).c_str()); }
+VELMString Numbered(int i) {
+    return VELMString(("string number " + std::to_string(i)).c_str());
+}
 
 TEST(VELMDynamicArray, StringsSurviveManyGrowths) {
     VELMDynamicArray<VELMString> strings;

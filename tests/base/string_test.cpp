@@ -11,7 +11,8 @@ const char16_t kDiamond = 0x25C6;
 
 TEST(VELMString, BuildsFromEveryForm) {
     EXPECT_EQ(VELMString().length(), 0);
-    VELMString fromUtf8("A\xE2\x97\x86" "B"); // A, U+25C6, B
+    VELMString fromUtf8("A\xE2\x97\x86"
+                        "B"); // A, U+25C6, B
     EXPECT_EQ(fromUtf8.length(), 3);
     EXPECT_EQ(fromUtf8.utf16()[1], kDiamond);
     EXPECT_TRUE(fromUtf8.equals(VELMString(u"A\u25C6B")));
@@ -30,11 +31,11 @@ TEST(VELMString, Utf8RoundTripsAndReplacesInvalidInput) {
         const char* input;
         std::u16string expected;
     } cases[] = {
-        {"\xC3", u"\uFFFD"},               // truncated sequence
-        {"\xC0\xAF", u"\uFFFD\uFFFD"},     // overlong lead byte
-        {"\xED\xA0\x80", u"\uFFFD"},       // encoded surrogate
-        {"\xF4\x90\x80\x80", u"\uFFFD"},   // beyond U+10FFFF
-        {"a\x80z", u"a\uFFFDz"},           // stray continuation byte
+        {"\xC3", u"\uFFFD"},             // truncated sequence
+        {"\xC0\xAF", u"\uFFFD\uFFFD"},   // overlong lead byte
+        {"\xED\xA0\x80", u"\uFFFD"},     // encoded surrogate
+        {"\xF4\x90\x80\x80", u"\uFFFD"}, // beyond U+10FFFF
+        {"a\x80z", u"a\uFFFDz"},         // stray continuation byte
     };
     for (const Case& c : cases) {
         EXPECT_EQ(VELMString(c.input).utf16(), c.expected) << c.input;
@@ -86,7 +87,8 @@ TEST(VELMStringTokenizer, SplitsAtEveryDelimiterKeepingEmptyTokens) {
             EXPECT_EQ(token.utf16(), c.tokens[i]);
         }
         VELMString token("stale");
-        EXPECT_EQ(tokenizer.GetToken(tokenizer.GetTokenCount(), token), VELM_RESULT_INVALID_ARGUMENT);
+        EXPECT_EQ(tokenizer.GetToken(tokenizer.GetTokenCount(), token),
+                  VELM_RESULT_INVALID_ARGUMENT);
         EXPECT_EQ(tokenizer.GetToken(-1, token), VELM_RESULT_INVALID_ARGUMENT);
         EXPECT_EQ(token.length(), 0);
     }

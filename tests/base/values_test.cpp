@@ -19,7 +19,8 @@ TEST(VELMResult, CodesAndCombination) {
     combined &= VELM_RESULT_NOT_AVAILABLE;
     combined &= VELM_RESULT_SUCCESS;
     combined &= VELM_RESULT_FAILURE;
-    EXPECT_EQ(static_cast<std::int32_t>(combined), VELM_RESULT_NOT_AVAILABLE) << "first failure kept";
+    EXPECT_EQ(static_cast<std::int32_t>(combined), VELM_RESULT_NOT_AVAILABLE)
+        << "first failure kept";
     combined = VELM_RESULT_INVALID_ARGUMENT;
     EXPECT_EQ(static_cast<std::int32_t>(combined), 0x100000b);
 }
@@ -31,10 +32,12 @@ TEST(VELMEnvironment, WholeValueMustReadAsAnInteger) {
         bool read;
         int expected;
     } cases[] = {
-        {"1", true, 1},        {"-42", true, -42},  {"+7", true, 7},
-        {"2147483647", true, 2147483647},             {"2147483648", false, 0},
-        {"1x", false, 0},      {"", false, 0},      {" 1", false, 0},
-        {"1 ", false, 0},      {"-", false, 0},     {nullptr, false, 0},
+        {"1", true, 1},           {"-42", true, -42},
+        {"+7", true, 7},          {"2147483647", true, 2147483647},
+        {"2147483648", false, 0}, {"1x", false, 0},
+        {"", false, 0},           {" 1", false, 0},
+        {"1 ", false, 0},         {"-", false, 0},
+        {nullptr, false, 0},
     };
     for (const Case& c : cases) {
         SetTestEnvironment(name, c.value);

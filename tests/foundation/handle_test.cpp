@@ -98,9 +98,9 @@ TEST(ReferenceCount, EveryObjectKeepsTheDefaultName) {
     VELMDefaultVisualizationColor color;
     VELMDefaultVisualizationHidden hidden;
     VELMDefaultVisualizationEntityID id;
-    for (const VELMReferenceCount* object :
-         {static_cast<const VELMReferenceCount*>(&color), static_cast<const VELMReferenceCount*>(&hidden),
-          static_cast<const VELMReferenceCount*>(&id)}) {
+    for (const VELMReferenceCount* object : {static_cast<const VELMReferenceCount*>(&color),
+                                             static_cast<const VELMReferenceCount*>(&hidden),
+                                             static_cast<const VELMReferenceCount*>(&id)}) {
         EXPECT_STREQ(object->GetName(), baseName);
     }
 }

@@ -18,6 +18,10 @@ inline bool equal(float a, float b, float tolerance) {
     return (difference < 0 ? -difference : difference) <= tolerance;
 }
 // a <= b + tolerance. False when either is NaN.
-inline bool lesseq(double a, double b, double tolerance) { return a <= b + tolerance; }
-inline bool lesseq(float a, float b, float tolerance) { return a <= b + tolerance; }
+inline bool lesseq(double a, double b, double tolerance) {
+    return a <= b + tolerance;
+}
+inline bool lesseq(float a, float b, float tolerance) {
+    return a <= b + tolerance;
+}
 } // namespace Gk_Func

@@ -141,7 +141,8 @@ private:
         }
         T* end = Data() + m_header->count;
         if constexpr (kTrivial) {
-            std::memcpy(static_cast<void*>(end), items, sizeof(T) * static_cast<std::size_t>(count));
+            std::memcpy(static_cast<void*>(end), items,
+                        sizeof(T) * static_cast<std::size_t>(count));
             m_header->count += count;
             return true;
         } else {

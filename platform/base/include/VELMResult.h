@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-
 // Status codes returned by every operation. Values travel through reference parameters.
 constexpr std::int32_t VELM_RESULT_SUCCESS = 0;
 constexpr std::int32_t VELM_RESULT_ALREADY_TRANSFORMED = 1;

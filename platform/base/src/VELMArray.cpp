@@ -7,9 +7,8 @@
 
 namespace {
 // Elements start at the first aligned offset after the header.
-constexpr std::size_t kHeaderBytes =
-    (sizeof(VELMArrayHeader) + VELM_ARRAY_ALIGNMENT - 1) / VELM_ARRAY_ALIGNMENT *
-    VELM_ARRAY_ALIGNMENT;
+constexpr std::size_t kHeaderBytes = (sizeof(VELMArrayHeader) + VELM_ARRAY_ALIGNMENT - 1) /
+                                     VELM_ARRAY_ALIGNMENT * VELM_ARRAY_ALIGNMENT;
 
 // Largest capacity whose block size fits in size_t and whose count fits in int.
 int MaxCapacity(int elementSize) {
@@ -20,7 +19,8 @@ int MaxCapacity(int elementSize) {
 }
 
 std::size_t BlockBytes(int capacity, int elementSize) {
-    return kHeaderBytes + static_cast<std::size_t>(capacity) * static_cast<std::size_t>(elementSize);
+    return kHeaderBytes +
+           static_cast<std::size_t>(capacity) * static_cast<std::size_t>(elementSize);
 }
 
 unsigned char* Storage(VELMArrayHeader* header) {
@@ -45,9 +45,13 @@ VELMArrayHeader* velmArrayAllocate(int capacity, int elementSize) {
     return header;
 }
 
-int velmArrayCount(const VELMArrayHeader* header) { return header ? header->count : 0; }
+int velmArrayCount(const VELMArrayHeader* header) {
+    return header ? header->count : 0;
+}
 
-void* velmArrayElements(VELMArrayHeader* header) { return header ? Storage(header) : nullptr; }
+void* velmArrayElements(VELMArrayHeader* header) {
+    return header ? Storage(header) : nullptr;
+}
 
 const void* velmArrayElements(const VELMArrayHeader* header) {
     return velmArrayElements(const_cast<VELMArrayHeader*>(header));
@@ -87,7 +91,8 @@ bool velmArrayAdd(VELMArrayHeader*& header, const void* element) {
         return false;
     }
     if (header->count == header->capacity) {
-        int grown = velmArrayGrownCapacity(header->capacity, header->count + 1, header->elementSize);
+        int grown =
+            velmArrayGrownCapacity(header->capacity, header->count + 1, header->elementSize);
         if (grown < 0) {
             return false;
         }

@@ -23,7 +23,9 @@ VELMVector VELMVector::operator^(const VELMVector& v) const {
                       m_c[0] * v.m_c[1] - m_c[1] * v.m_c[0]);
 }
 
-double VELMVector::Length() const { return std::sqrt(*this * *this); }
+double VELMVector::Length() const {
+    return std::sqrt(*this * *this);
+}
 
 double VELMVector::AngleTo(const VELMVector& v) const {
     // atan2 of |a x b| and a . b stays accurate near 0 and pi, where acos does not.
@@ -52,4 +54,6 @@ VELMPoint3D VELMPoint3D::operator+(const VELMVector& v) const {
     return VELMPoint3D(m_c[0] + v[0], m_c[1] + v[1], m_c[2] + v[2]);
 }
 
-double VELMPoint3D::DistanceTo(const VELMPoint3D& p) const { return (*this - p).Length(); }
+double VELMPoint3D::DistanceTo(const VELMPoint3D& p) const {
+    return (*this - p).Length();
+}

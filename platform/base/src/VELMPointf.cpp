@@ -5,7 +5,9 @@
 #include "VELMPoint3D.h"
 
 namespace {
-VELMVector Widen(const VELMVectorf& v) { return VELMVector(v[0], v[1], v[2]); }
+VELMVector Widen(const VELMVectorf& v) {
+    return VELMVector(v[0], v[1], v[2]);
+}
 } // namespace
 
 bool VELMVectorf::operator==(const VELMVectorf& v) const {
@@ -17,9 +19,13 @@ VELMVectorf VELMVectorf::operator^(const VELMVectorf& v) const {
                        m_c[0] * v.m_c[1] - m_c[1] * v.m_c[0]);
 }
 
-double VELMVectorf::Length() const { return Widen(*this).Length(); }
+double VELMVectorf::Length() const {
+    return Widen(*this).Length();
+}
 
-double VELMVectorf::AngleTo(const VELMVectorf& v) const { return Widen(*this).AngleTo(Widen(v)); }
+double VELMVectorf::AngleTo(const VELMVectorf& v) const {
+    return Widen(*this).AngleTo(Widen(v));
+}
 
 bool VELMPointf::operator==(const VELMPointf& p) const {
     return m_c[0] == p.m_c[0] && m_c[1] == p.m_c[1] && m_c[2] == p.m_c[2];

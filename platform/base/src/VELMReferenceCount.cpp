@@ -2,7 +2,9 @@
 
 VELMReferenceCount::~VELMReferenceCount() = default;
 
-void VELMReferenceCount::RaiseReference() { ++m_count; }
+void VELMReferenceCount::RaiseReference() {
+    ++m_count;
+}
 
 void VELMReferenceCount::LowerReference() {
     if (m_count > 0) {
@@ -10,4 +12,6 @@ void VELMReferenceCount::LowerReference() {
     }
 }
 
-const char* VELMReferenceCount::GetName() const { return "VELMReferenceCount"; }
+const char* VELMReferenceCount::GetName() const {
+    return "VELMReferenceCount";
+}

@@ -23,7 +23,9 @@ VELMReferenceHandle::VELMReferenceHandle(VELMReferenceCount* object) : m_object(
 VELMReferenceHandle::VELMReferenceHandle(const VELMReferenceHandle& other)
     : VELMReferenceHandle(other.m_object) {}
 
-VELMReferenceHandle::~VELMReferenceHandle() { Release(m_object); }
+VELMReferenceHandle::~VELMReferenceHandle() {
+    Release(m_object);
+}
 
 VELMReferenceHandle& VELMReferenceHandle::operator=(const VELMReferenceHandle& other) {
     // Raise first: other may hold the same object, or an object that only ours keeps alive.
@@ -38,7 +40,9 @@ VELMReferenceHandle& VELMReferenceHandle::operator=(const VELMReferenceHandle& o
     return *this;
 }
 
-bool VELMReferenceHandle::IsValid() const { return m_object != nullptr; }
+bool VELMReferenceHandle::IsValid() const {
+    return m_object != nullptr;
+}
 
 bool VELMReferenceHandle::operator==(const VELMReferenceHandle& other) const {
     return m_object == other.m_object;

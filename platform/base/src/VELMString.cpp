@@ -60,8 +60,12 @@ std::u16string FromUTF8(const unsigned char* s) {
     return out;
 }
 
-bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+bool IsHighSurrogate(char16_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool IsLowSurrogate(char16_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
 } // namespace
 
 VELMString::VELMString(const char* utf8) {
@@ -77,7 +81,8 @@ VELMString::VELMString(const char16_t* utf16) {
 }
 
 VELMString::VELMString(int characterCode) {
-    AppendCodePoint(m_text, characterCode < 0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(characterCode));
+    AppendCodePoint(m_text,
+                    characterCode < 0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(characterCode));
 }
 
 VELMResult VELMString::convertToWideCharacter(wchar_t* buffer, int size) const {
@@ -100,8 +105,8 @@ VELMResult VELMString::convertToWideCharacter(wchar_t* buffer, int size) const {
                 buffer[written++] = static_cast<wchar_t>(m_text[i + 1]);
             }
         } else if (pair) {
-            std::uint32_t code =
-                0x10000 + ((static_cast<std::uint32_t>(unit) - 0xD800) << 10) + (m_text[i + 1] - 0xDC00);
+            std::uint32_t code = 0x10000 + ((static_cast<std::uint32_t>(unit) - 0xD800) << 10) +
+                                 (m_text[i + 1] - 0xDC00);
             buffer[written++] = static_cast<wchar_t>(code);
         } else {
             buffer[written++] = static_cast<wchar_t>(unit);

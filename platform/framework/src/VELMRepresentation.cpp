@@ -13,12 +13,24 @@ VELMRepresentation::VELMRepresentation(VELMDocument* document)
     : VELMReferenceCount(0), m_document(document) {}
 VELMRepresentation::~VELMRepresentation() = default;
 
-VELMRepType& VELMRepresentation::GetType() const { return gUnnamedType; }
-bool VELMRepresentation::IsExporter() const { return false; }
-VELMDocument* VELMRepresentation::GetDocument() const { return m_document; }
-VELMConverter* VELMRepresentation::GetTranslationContext() const { return nullptr; }
-VELMDocumentFactory* VELMRepresentation::GetDocumentFactory() const { return nullptr; }
-VELMResult VELMRepresentation::InitializeOptions() { return VELM_RESULT_NOT_IMPLEMENTED; }
+VELMRepType& VELMRepresentation::GetType() const {
+    return gUnnamedType;
+}
+bool VELMRepresentation::IsExporter() const {
+    return false;
+}
+VELMDocument* VELMRepresentation::GetDocument() const {
+    return m_document;
+}
+VELMConverter* VELMRepresentation::GetTranslationContext() const {
+    return nullptr;
+}
+VELMDocumentFactory* VELMRepresentation::GetDocumentFactory() const {
+    return nullptr;
+}
+VELMResult VELMRepresentation::InitializeOptions() {
+    return VELM_RESULT_NOT_IMPLEMENTED;
+}
 VELMResult VELMRepresentation::GetOptions(VELMOptions*& options) {
     options = nullptr;
     return VELM_RESULT_NOT_IMPLEMENTED;
@@ -34,8 +46,12 @@ VELMResult VELMRepresentation::GetUserOption(const VELMString&, VELMOption*& opt
     option = nullptr;
     return VELM_RESULT_NOT_IMPLEMENTED;
 }
-VELMResult VELMRepresentation::ProcessUserOptions() { return VELM_RESULT_NOT_IMPLEMENTED; }
-bool VELMRepresentation::IsThreadSafe() const { return false; }
+VELMResult VELMRepresentation::ProcessUserOptions() {
+    return VELM_RESULT_NOT_IMPLEMENTED;
+}
+bool VELMRepresentation::IsThreadSafe() const {
+    return false;
+}
 
 VELMExportRepresentation::VELMExportRepresentation(VELMDocument* document)
     : VELMRepresentation(document) {}
@@ -43,7 +59,9 @@ VELMExportRepresentation::VELMExportRepresentation(VELMDocument& document)
     : VELMRepresentation(&document) {}
 VELMExportRepresentation::~VELMExportRepresentation() = default;
 
-bool VELMExportRepresentation::IsExporter() const { return true; }
+bool VELMExportRepresentation::IsExporter() const {
+    return true;
+}
 VELMResult VELMExportRepresentation::GetRequiredOptions(VELMOptions&) {
     return VELM_RESULT_NOT_IMPLEMENTED;
 }
@@ -54,14 +72,20 @@ VELMResult VELMExportRepresentation::GetAttributeExporter(VELMAttributeExporter*
 VELMResult VELMExportRepresentation::GetPID(const VELMIdentifier&, VELMString&) {
     return VELM_RESULT_NOT_IMPLEMENTED;
 }
-VELMResult VELMExportRepresentation::DoPreProcess() { return VELM_RESULT_SUCCESS; }
-VELMResult VELMExportRepresentation::DoPostProcess() { return VELM_RESULT_SUCCESS; }
+VELMResult VELMExportRepresentation::DoPreProcess() {
+    return VELM_RESULT_SUCCESS;
+}
+VELMResult VELMExportRepresentation::DoPostProcess() {
+    return VELM_RESULT_SUCCESS;
+}
 
 VELMImportRepresentation::VELMImportRepresentation(VELMDocument& document)
     : VELMRepresentation(&document) {}
 VELMImportRepresentation::~VELMImportRepresentation() = default;
 
-bool VELMImportRepresentation::IsExporter() const { return false; }
+bool VELMImportRepresentation::IsExporter() const {
+    return false;
+}
 VELMResult VELMImportRepresentation::GetOption(VELMString, VELMOption*& option) {
     option = nullptr;
     return VELM_RESULT_NOT_IMPLEMENTED;
@@ -95,4 +119,6 @@ VELMResult VELMImportRepresentation::DoImport(VELMExportRepresentation*) {
 VELMResult VELMImportRepresentation::SetUnit(VELMExportRepresentation*) {
     return VELM_RESULT_NOT_IMPLEMENTED;
 }
-VELMResult VELMImportRepresentation::DoPostProcess() { return VELM_RESULT_SUCCESS; }
+VELMResult VELMImportRepresentation::DoPostProcess() {
+    return VELM_RESULT_SUCCESS;
+}
