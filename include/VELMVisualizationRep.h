@@ -12,3 +12,4 @@
 #include "VELMVisualizationHandle.h"
 #include "VELMVisualizationHidden.h"
 #include "VELMVisualizationRepExport.h"
+#include "VELMVisualizationTessellationArray.h"
