@@ -6,6 +6,7 @@
 
 #include "VELMVisualizationAttribute.h"
 #include "VELMVisualizationColor.h"
+#include "VELMVisualizationColorsArray.h"
 #include "VELMVisualizationCountedList.h"
 #include "VELMVisualizationDataArray.h"
 #include "VELMVisualizationEntityID.h"
