@@ -12,5 +12,6 @@
 #include "VELMVisualizationEntityID.h"
 #include "VELMVisualizationHandle.h"
 #include "VELMVisualizationHidden.h"
+#include "VELMVisualizationPIDArray.h"
 #include "VELMVisualizationRepExport.h"
 #include "VELMVisualizationTessellationArray.h"
