@@ -12,6 +12,7 @@
 #include "VELMVisualizationEntityID.h"
 #include "VELMVisualizationHandle.h"
 #include "VELMVisualizationHidden.h"
+#include "VELMVisualizationLineDefinitionArray.h"
 #include "VELMVisualizationPIDArray.h"
 #include "VELMVisualizationRepExport.h"
 #include "VELMVisualizationTessellationArray.h"
