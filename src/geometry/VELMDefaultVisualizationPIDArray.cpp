@@ -1,0 +1,34 @@
+#include "VELMVisualizationPIDArray.h"
+
+VELMVisualizationPIDArray::~VELMVisualizationPIDArray() = default;
+
+VELMDefaultVisualizationPIDArray::~VELMDefaultVisualizationPIDArray() = default;
+
+VELMResult VELMDefaultVisualizationPIDArray::GetPIDCount(int& count) const {
+    count = m_pids.Count();
+    return VELM_RESULT_SUCCESS;
+}
+
+VELMResult VELMDefaultVisualizationPIDArray::GetPID(int index, VELMString& pid) const {
+    pid = VELMString();
+    if (m_pids.Count() == 0) {
+        return VELM_RESULT_FAILURE;
+    }
+    const VELMString* stored = m_pids.Get(index);
+    if (!stored) {
+        return VELM_RESULT_INVALID_ARGUMENT;
+    }
+    try {
+        pid = *stored;
+    } catch (...) {
+        return VELM_RESULT_FAILURE; // out of memory: pid stays empty
+    }
+    return VELM_RESULT_SUCCESS;
+}
+
+VELMResult VELMDefaultVisualizationPIDArray::AddPID(const VELMString& pid) {
+    if (pid.length() == 0) {
+        return VELM_RESULT_INVALID_ARGUMENT;
+    }
+    return m_pids.Add(pid).IsSuccess() ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+}
