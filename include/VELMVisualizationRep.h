@@ -12,4 +12,5 @@
 #include "VELMVisualizationEntityID.h"
 #include "VELMVisualizationHandle.h"
 #include "VELMVisualizationHidden.h"
+#include "VELMVisualizationLineSegment.h"
 #include "VELMVisualizationRepExport.h"
