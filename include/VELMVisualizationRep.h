@@ -5,6 +5,7 @@
 #include "VELMTranslationFramework.h"
 
 #include "VELMVisualizationAttribute.h"
+#include "VELMVisualizationCamera.h"
 #include "VELMVisualizationColor.h"
 #include "VELMVisualizationColorsArray.h"
 #include "VELMVisualizationCountedList.h"
@@ -14,6 +15,7 @@
 #include "VELMVisualizationHidden.h"
 #include "VELMVisualizationImporter.h"
 #include "VELMVisualizationLineDefinitionArray.h"
+#include "VELMVisualizationLineSegment.h"
 #include "VELMVisualizationPIDArray.h"
 #include "VELMVisualizationRepExport.h"
 #include "VELMVisualizationRepModule.h"
