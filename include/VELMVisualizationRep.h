@@ -11,4 +11,7 @@
 #include "VELMVisualizationEntityID.h"
 #include "VELMVisualizationHandle.h"
 #include "VELMVisualizationHidden.h"
+#include "VELMVisualizationNormalsArray.h"
+#include "VELMVisualizationPointsArray.h"
 #include "VELMVisualizationRepExport.h"
+#include "VELMVisualizationTransform.h"
