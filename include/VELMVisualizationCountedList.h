@@ -18,6 +18,17 @@ template <class T> void VELMRelease(T*& object) {
     }
 }
 
+// Makes a counted pointer member hold incoming: raises incoming first, then releases what the
+// member held, so passing the object already held keeps it alive and held once.
+template <class T, class U> void VELMReplaceCounted(T*& member, U* incoming) {
+    if (incoming) {
+        incoming->RaiseReference();
+    }
+    T* outgoing = member;
+    member = incoming;
+    VELMRelease(outgoing);
+}
+
 // An ordered list of counted pointers: Add raises the object, Clear and destruction release
 // every member, first to last. Get lends a member without a reference.
 template <class T> class VELMCountedList {

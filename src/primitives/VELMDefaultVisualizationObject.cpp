@@ -1,0 +1,39 @@
+#include "VELMVisualizationData.h"
+#include "VELMVisualizationObject.h"
+
+VELMVisualizationObject::~VELMVisualizationObject() = default;
+VELMVisualizationData::~VELMVisualizationData() = default;
+VELMVisualizationDataPrimitive::~VELMVisualizationDataPrimitive() = default;
+
+VELMDefaultVisualizationObject::~VELMDefaultVisualizationObject() = default;
+
+VELMResult VELMDefaultVisualizationObject::GetEntityID(VELMVisualizationEntityID*& id) {
+    id = m_entityID;
+    return id ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+}
+
+VELMResult VELMDefaultVisualizationObject::GetPID(VELMString& pid) const {
+    pid = m_pid;
+    return m_pid.length() > 0 ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+}
+
+VELMResult VELMDefaultVisualizationObject::SetEntityID(VELMVisualizationEntityID* id) {
+    if (!id) {
+        return VELM_RESULT_INVALID_ARGUMENT;
+    }
+    m_entityID = VELMVisualizationEntityIDHandle(id);
+    return VELM_RESULT_SUCCESS;
+}
+
+VELMResult VELMDefaultVisualizationObject::SetPID(const VELMString& pid) {
+    m_pid = pid;
+    return VELM_RESULT_SUCCESS;
+}
+
+bool VELMDefaultVisualizationObject::CheckAddEntityID() {
+    return !m_entityID.IsValid();
+}
+
+void VELMDefaultVisualizationObject::CleanUpEntityID() {
+    m_entityID = VELMVisualizationEntityIDHandle();
+}
