@@ -18,3 +18,4 @@
 #include "VELMVisualizationRepExport.h"
 #include "VELMVisualizationRepModule.h"
 #include "VELMVisualizationTessellationArray.h"
+#include "VELMVisualizationView.h"
