@@ -19,3 +19,4 @@
 #include "VELMVisualizationRepModule.h"
 #include "VELMVisualizationTessellationArray.h"
 #include "VELMVisualizationView.h"
+#include "VELMVisualizationViewArray.h"
