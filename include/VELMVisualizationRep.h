@@ -26,3 +26,5 @@
 #include "VELMVisualizationRepModule.h"
 #include "VELMVisualizationTessellationArray.h"
 #include "VELMVisualizationTransform.h"
+#include "VELMVisualizationView.h"
+#include "VELMVisualizationViewArray.h"

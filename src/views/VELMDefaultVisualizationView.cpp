@@ -1,0 +1,143 @@
+#include "VELMVisualizationView.h"
+
+#include <cfloat>
+#include <utility>
+
+#include "ViewAxisRule.h"
+
+namespace {
+// Copies source into target; false, with target as it was, when memory runs out.
+bool CopyText(const VELMString& source, VELMString& target) {
+    try {
+        VELMString copy(source);
+        target = std::move(copy);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+template <class Triple> void Write(const Triple& from, float* to) {
+    to[0] = from[0];
+    to[1] = from[1];
+    to[2] = from[2];
+}
+} // namespace
+
+VELMVisualizationView::~VELMVisualizationView() = default;
+
+VELMDefaultVisualizationView::VELMDefaultVisualizationView()
+    : m_origin(FLT_MAX, FLT_MAX, FLT_MAX), m_firstDirection(FLT_MAX, FLT_MAX, FLT_MAX),
+      m_secondDirection(FLT_MAX, FLT_MAX, FLT_MAX) {}
+
+VELMDefaultVisualizationView::~VELMDefaultVisualizationView() = default;
+
+VELMResult VELMDefaultVisualizationView::GetDisplayName(VELMString& name) const {
+    name = VELMString();
+    if (!m_displayNameSet) {
+        return VELM_RESULT_FAILURE;
+    }
+    return CopyText(m_displayName, name) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+}
+
+VELMResult VELMDefaultVisualizationView::GetIsHidden(bool& hidden) const {
+    hidden = false;
+    if (!m_hiddenSet) {
+        return VELM_RESULT_FAILURE;
+    }
+    hidden = m_hidden;
+    return VELM_RESULT_SUCCESS;
+}
+
+VELMResult VELMDefaultVisualizationView::GetViewAxis(float* origin, float* firstDirection,
+                                                     float* secondDirection) const {
+    if (!origin || !firstDirection || !secondDirection) {
+        return VELM_RESULT_INVALID_ARGUMENT;
+    }
+    Write(m_origin, origin);
+    Write(m_firstDirection, firstDirection);
+    Write(m_secondDirection, secondDirection);
+    return m_viewAxisSet ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+}
+
+VELMResult VELMDefaultVisualizationView::GetAnnotationPIDs(VELMVisualizationPIDArray*& pids) const {
+    pids = nullptr;
+    if (!m_annotationPIDs.IsValid()) {
+        return VELM_RESULT_FAILURE;
+    }
+    pids = m_annotationPIDs;
+    return VELM_RESULT_SUCCESS;
+}
+
+VELMResult VELMDefaultVisualizationView::GetEntityID(VELMVisualizationEntityID*& id) {
+    id = m_entityID;
+    return id ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+}
+
+VELMResult VELMDefaultVisualizationView::GetPID(VELMString& pid) const {
+    pid = VELMString();
+    if (!m_pidSet) {
+        return VELM_RESULT_FAILURE;
+    }
+    return CopyText(m_pid, pid) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+}
+
+VELMResult VELMDefaultVisualizationView::SetDisplayName(const VELMString& name) {
+    if (!CopyText(name, m_displayName)) {
+        return VELM_RESULT_FAILURE;
+    }
+    m_displayNameSet = true;
+    return VELM_RESULT_SUCCESS;
+}
+
+VELMResult VELMDefaultVisualizationView::SetIsHidden(bool hidden) {
+    m_hidden = hidden;
+    m_hiddenSet = true;
+    return VELM_RESULT_SUCCESS;
+}
+
+VELMResult VELMDefaultVisualizationView::SetViewAxis(const float* origin,
+                                                     const float* firstDirection,
+                                                     const float* secondDirection) {
+    if (!origin || !firstDirection || !secondDirection) {
+        return VELM_RESULT_INVALID_ARGUMENT;
+    }
+    VELMPointf o(origin[0], origin[1], origin[2]);
+    VELMVectorf d1(firstDirection[0], firstDirection[1], firstDirection[2]);
+    VELMVectorf d2(secondDirection[0], secondDirection[1], secondDirection[2]);
+    if (!VELMIsAcceptableAxis(o, d1, d2)) {
+        return VELM_RESULT_INVALID_ARGUMENT;
+    }
+    m_origin = o;
+    m_firstDirection = d1;
+    m_secondDirection = d2;
+    m_viewAxisSet = true;
+    return VELM_RESULT_SUCCESS;
+}
+
+VELMResult VELMDefaultVisualizationView::SetAnnotationPIDs(VELMVisualizationPIDArray* pids) {
+    if (!pids) {
+        return VELM_RESULT_INVALID_ARGUMENT;
+    }
+    m_annotationPIDs = VELMVisualizationPIDArrayHandle(pids); // raises pids, then releases the old
+    return VELM_RESULT_SUCCESS;
+}
+
+VELMResult VELMDefaultVisualizationView::SetEntityID(VELMVisualizationEntityID* id) {
+    if (!id) {
+        return VELM_RESULT_INVALID_ARGUMENT;
+    }
+    m_entityID = VELMVisualizationEntityIDHandle(id); // raises id, then releases the old
+    return VELM_RESULT_SUCCESS;
+}
+
+VELMResult VELMDefaultVisualizationView::SetPID(const VELMString& pid) {
+    if (pid.length() == 0) {
+        return VELM_RESULT_INVALID_ARGUMENT;
+    }
+    if (!CopyText(pid, m_pid)) {
+        return VELM_RESULT_FAILURE;
+    }
+    m_pidSet = true;
+    return VELM_RESULT_SUCCESS;
+}
