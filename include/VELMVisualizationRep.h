@@ -5,6 +5,7 @@
 #include "VELMTranslationFramework.h"
 
 #include "VELMVisualizationAttribute.h"
+#include "VELMVisualizationAttributes.h"
 #include "VELMVisualizationColor.h"
 #include "VELMVisualizationCountedList.h"
 #include "VELMVisualizationDataArray.h"
