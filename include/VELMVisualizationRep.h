@@ -6,6 +6,7 @@
 
 #include "VELMVisualizationAttribute.h"
 #include "VELMVisualizationAttributes.h"
+#include "VELMVisualizationBoundingVolume.h"
 #include "VELMVisualizationColor.h"
 #include "VELMVisualizationCountedList.h"
 #include "VELMVisualizationDataArray.h"
