@@ -3,7 +3,7 @@
 #include "VELMReferenceCount.h"
 #include "VELMVisualizationRepExport.h"
 
-// Common base of the text properties: a counted object with nothing of its own.
+// Common base of the data primitives: a counted object with nothing of its own.
 class VELM_VISREP_API VELMVisualizationDataPrimitive : public VELMReferenceCount {
 public:
     ~VELMVisualizationDataPrimitive() override;

@@ -164,13 +164,13 @@ TEST(BoundingVolume, AnyMarkerLeavesItsDescriptionUndefined) {
         corners[i] = M;
         Volume volume;
         volume.SetBoundingBox(corners, corners + 3);
-        float lower[3], upper[3];
-        EXPECT_EQ(volume.GetBoundingBox(lower, upper), VELM_RESULT_FAILURE) << i;
-        EXPECT_EQ((i < 3 ? lower : upper)[i % 3], M) << "the values are still written";
+        float read[6] = {};
+        EXPECT_EQ(volume.GetBoundingBox(read, read + 3), VELM_RESULT_FAILURE) << i;
+        EXPECT_EQ(std::memcmp(read, corners, sizeof read), 0) << "the values are still written";
         // one step below the marker is an ordinary value
         corners[i] = std::nextafter(M, 0.0f);
         volume.SetBoundingBox(corners, corners + 3);
-        EXPECT_EQ(volume.GetBoundingBox(lower, upper), VELM_RESULT_SUCCESS) << i;
+        EXPECT_EQ(volume.GetBoundingBox(read, read + 3), VELM_RESULT_SUCCESS) << i;
     }
     for (int i = 0; i < 4; ++i) {
         float values[4] = {1, 2, 3, 4};
