@@ -21,14 +21,3 @@ public:
     static const VELMString VELM_VIS_DATA_MESH;
     static const VELMString VELM_VIS_DATA_TEXT;
 };
-
-// Empty common base of the data primitives.
-class VELM_VISREP_API VELMVisualizationDataPrimitive : public VELMReferenceCount {
-public:
-    ~VELMVisualizationDataPrimitive() override;
-
-protected:
-    VELMVisualizationDataPrimitive() : VELMReferenceCount(0) {}
-    VELMVisualizationDataPrimitive(const VELMVisualizationDataPrimitive&) = default;
-    VELMVisualizationDataPrimitive& operator=(const VELMVisualizationDataPrimitive&) = default;
-};

@@ -3,7 +3,6 @@
 
 VELMVisualizationObject::~VELMVisualizationObject() = default;
 VELMVisualizationData::~VELMVisualizationData() = default;
-VELMVisualizationDataPrimitive::~VELMVisualizationDataPrimitive() = default;
 
 VELMDefaultVisualizationObject::~VELMDefaultVisualizationObject() = default;
 

@@ -1,0 +1,3 @@
+#include "VELMVisualizationDataPrimitive.h"
+
+VELMVisualizationDataPrimitive::~VELMVisualizationDataPrimitive() = default;
