@@ -6,6 +6,8 @@
 
 #include "VELMVisualizationAttribute.h"
 #include "VELMVisualizationCamera.h"
+#include "VELMVisualizationCapture.h"
+#include "VELMVisualizationCaptureArray.h"
 #include "VELMVisualizationColor.h"
 #include "VELMVisualizationColorsArray.h"
 #include "VELMVisualizationCountedList.h"
