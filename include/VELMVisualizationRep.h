@@ -8,6 +8,8 @@
 #include "VELMVisualizationAttributes.h"
 #include "VELMVisualizationBoundingVolume.h"
 #include "VELMVisualizationCamera.h"
+#include "VELMVisualizationCapture.h"
+#include "VELMVisualizationCaptureArray.h"
 #include "VELMVisualizationColor.h"
 #include "VELMVisualizationColorsArray.h"
 #include "VELMVisualizationCountedList.h"

@@ -1,0 +1,31 @@
+#include "VELMVisualizationCaptureArray.h"
+
+VELMVisualizationCaptureArray::~VELMVisualizationCaptureArray() = default;
+
+VELMDefaultVisualizationCaptureArray::~VELMDefaultVisualizationCaptureArray() = default;
+
+VELMResult VELMDefaultVisualizationCaptureArray::GetCaptureCount(int& count) const {
+    count = m_captures.Count();
+    return VELM_RESULT_SUCCESS;
+}
+
+VELMResult
+VELMDefaultVisualizationCaptureArray::GetCapture(int index,
+                                                 VELMVisualizationCapture*& capture) const {
+    capture = nullptr;
+    if (m_captures.Count() == 0) {
+        return VELM_RESULT_FAILURE;
+    }
+    if (index < 0 || index >= m_captures.Count()) {
+        return VELM_RESULT_INVALID_ARGUMENT;
+    }
+    capture = m_captures.Get(index);
+    return VELM_RESULT_SUCCESS;
+}
+
+VELMResult VELMDefaultVisualizationCaptureArray::AddCapture(VELMVisualizationCapture* capture) {
+    if (!capture) {
+        return VELM_RESULT_INVALID_ARGUMENT;
+    }
+    return m_captures.Add(capture).IsSuccess() ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+}
