@@ -1,5 +1,6 @@
 #include "VELMVisualizationFont.h"
 
+#include "foundation/VELMStringCopy.h"
 #include <cfloat>
 #include <utility>
 
@@ -32,9 +33,7 @@ VELMDefaultVisualizationFont::VELMDefaultVisualizationFont()
 VELMDefaultVisualizationFont::~VELMDefaultVisualizationFont() = default;
 
 VELMResult VELMDefaultVisualizationFont::GetFontName(VELMString& name) const {
-    try {
-        name = m_fontName;
-    } catch (...) {
+    if (!VELMCopyString(m_fontName, name)) {
         return VELM_RESULT_FAILURE;
     }
     return m_fontName.length() > 0 ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
@@ -71,13 +70,7 @@ VELMResult VELMDefaultVisualizationFont::GetRotationAngle(float& angle) const {
 }
 
 VELMResult VELMDefaultVisualizationFont::SetFontName(const VELMString& name) {
-    try {
-        VELMString copy(name);
-        m_fontName = std::move(copy);
-    } catch (...) {
-        return VELM_RESULT_FAILURE;
-    }
-    return VELM_RESULT_SUCCESS;
+    return VELMCopyString(name, m_fontName) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
 }
 
 VELMResult VELMDefaultVisualizationFont::SetFontPitch(VELMVisualizationFontPitch pitch) {

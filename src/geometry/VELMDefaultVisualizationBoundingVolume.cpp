@@ -1,5 +1,6 @@
 #include "VELMVisualizationBoundingVolume.h"
 
+#include "foundation/VELMStringCopy.h"
 #include <cfloat>
 #include <cmath>
 
@@ -43,12 +44,8 @@ VELMDefaultVisualizationBoundingVolume& VELMDefaultVisualizationBoundingVolume::
 }
 
 VELMResult VELMDefaultVisualizationBoundingVolume::GetType(VELMString& type) {
-    try {
-        type = VELM_VIS_ATTR_BOUNDINGVOLUME;
-    } catch (...) {
-        return VELM_RESULT_FAILURE;
-    }
-    return VELM_RESULT_SUCCESS;
+    return VELMCopyString(VELM_VIS_ATTR_BOUNDINGVOLUME, type) ? VELM_RESULT_SUCCESS
+                                                              : VELM_RESULT_FAILURE;
 }
 
 VELMResult VELMDefaultVisualizationBoundingVolume::GetBoundingBox(float* const lower,

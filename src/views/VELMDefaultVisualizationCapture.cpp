@@ -4,33 +4,21 @@
 #include <utility>
 
 #include "Gk_Func.h"
+#include "foundation/VELMStringCopy.h"
+#include "views/ViewAxisRule.h"
 
 namespace {
-bool IsFiniteTriple(const float* values) {
-    return std::isfinite(values[0]) && std::isfinite(values[1]) && std::isfinite(values[2]);
-}
-
 void Write(float* out, float x, float y, float z) {
     out[0] = x;
     out[1] = y;
     out[2] = z;
 }
 
-// Copies source into target; false, with target unchanged, when memory runs out.
-bool CopyString(const VELMString& source, VELMString& target) {
-    try {
-        target = source;
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 // Empties out, then copies value into it when set; a copy that runs out of memory leaves it
 // empty and reports FAILURE like an unset value.
 VELMResult ReadString(const VELMString& value, bool set, VELMString& out) {
     out = VELMString();
-    if (!set || !CopyString(value, out)) {
+    if (!set || !VELMCopyString(value, out)) {
         return VELM_RESULT_FAILURE;
     }
     return VELM_RESULT_SUCCESS;
@@ -40,7 +28,7 @@ VELMResult ReadString(const VELMString& value, bool set, VELMString& out) {
 // runs out.
 VELMResult StoreString(const VELMString& value, VELMString& target, bool& set) {
     VELMString copy;
-    if (!CopyString(value, copy)) {
+    if (!VELMCopyString(value, copy)) {
         return VELM_RESULT_FAILURE;
     }
     target = std::move(copy);
@@ -184,16 +172,10 @@ VELMResult VELMDefaultVisualizationCapture::SetClippingPlane(const float* origin
     if (!origin || !firstDirection || !secondDirection) {
         return VELM_RESULT_INVALID_ARGUMENT;
     }
-    // A non-finite value can pass the angle test (an infinite direction against one without a
-    // zero component) and would turn every coefficient into infinity or NaN.
-    if (!IsFiniteTriple(origin) || !IsFiniteTriple(firstDirection) ||
-        !IsFiniteTriple(secondDirection)) {
-        return VELM_RESULT_INVALID_ARGUMENT;
-    }
     VELMPointf point(origin[0], origin[1], origin[2]);
     VELMVectorf first(firstDirection[0], firstDirection[1], firstDirection[2]);
     VELMVectorf second(secondDirection[0], secondDirection[1], secondDirection[2]);
-    if (!(first.AngleTo(second) > 0.0)) {
+    if (!VELMIsAcceptableAxis(point, first, second)) {
         return VELM_RESULT_INVALID_ARGUMENT;
     }
     m_origin = point;

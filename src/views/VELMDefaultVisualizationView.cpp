@@ -4,19 +4,9 @@
 #include <utility>
 
 #include "ViewAxisRule.h"
+#include "foundation/VELMStringCopy.h"
 
 namespace {
-// Copies source into target; false, with target as it was, when memory runs out.
-bool CopyText(const VELMString& source, VELMString& target) {
-    try {
-        VELMString copy(source);
-        target = std::move(copy);
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 template <class Triple> void Write(const Triple& from, float* to) {
     to[0] = from[0];
     to[1] = from[1];
@@ -37,7 +27,7 @@ VELMResult VELMDefaultVisualizationView::GetDisplayName(VELMString& name) const 
     if (!m_displayNameSet) {
         return VELM_RESULT_FAILURE;
     }
-    return CopyText(m_displayName, name) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMCopyString(m_displayName, name) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
 }
 
 VELMResult VELMDefaultVisualizationView::GetIsHidden(bool& hidden) const {
@@ -79,11 +69,11 @@ VELMResult VELMDefaultVisualizationView::GetPID(VELMString& pid) const {
     if (!m_pidSet) {
         return VELM_RESULT_FAILURE;
     }
-    return CopyText(m_pid, pid) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMCopyString(m_pid, pid) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
 }
 
 VELMResult VELMDefaultVisualizationView::SetDisplayName(const VELMString& name) {
-    if (!CopyText(name, m_displayName)) {
+    if (!VELMCopyString(name, m_displayName)) {
         return VELM_RESULT_FAILURE;
     }
     m_displayNameSet = true;
@@ -135,7 +125,7 @@ VELMResult VELMDefaultVisualizationView::SetPID(const VELMString& pid) {
     if (pid.length() == 0) {
         return VELM_RESULT_INVALID_ARGUMENT;
     }
-    if (!CopyText(pid, m_pid)) {
+    if (!VELMCopyString(pid, m_pid)) {
         return VELM_RESULT_FAILURE;
     }
     m_pidSet = true;
