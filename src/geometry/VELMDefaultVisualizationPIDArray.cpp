@@ -1,5 +1,7 @@
 #include "VELMVisualizationPIDArray.h"
 
+#include "foundation/VELMStringCopy.h"
+
 VELMVisualizationPIDArray::~VELMVisualizationPIDArray() = default;
 
 VELMDefaultVisualizationPIDArray::~VELMDefaultVisualizationPIDArray() = default;
@@ -18,12 +20,7 @@ VELMResult VELMDefaultVisualizationPIDArray::GetPID(int index, VELMString& pid) 
     if (!stored) {
         return VELM_RESULT_INVALID_ARGUMENT;
     }
-    try {
-        pid = *stored;
-    } catch (...) {
-        return VELM_RESULT_FAILURE; // out of memory: pid stays empty
-    }
-    return VELM_RESULT_SUCCESS;
+    return VELMCopyString(*stored, pid) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
 }
 
 VELMResult VELMDefaultVisualizationPIDArray::AddPID(const VELMString& pid) {
