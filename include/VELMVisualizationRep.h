@@ -32,6 +32,7 @@
 #include "VELMVisualizationRepExport.h"
 #include "VELMVisualizationRepModule.h"
 #include "VELMVisualizationTessellationArray.h"
+#include "VELMVisualizationText.h"
 #include "VELMVisualizationTextProperties.h"
 #include "VELMVisualizationTransform.h"
 #include "VELMVisualizationView.h"

@@ -1,0 +1,129 @@
+#include "VELMVisualizationText.h"
+
+#include <new>
+
+#include "VELMVisualizationCountedList.h"
+
+VELMVisualizationText::~VELMVisualizationText() = default;
+
+VELMDefaultVisualizationText::~VELMDefaultVisualizationText() {
+    CleanUpColor();
+    CleanUpEntityID();
+    CleanUpTextString();
+    CleanUpTextProperties();
+}
+
+VELMResult VELMDefaultVisualizationText::GetEntityID(VELMVisualizationEntityID*& id) {
+    id = m_entityID;
+    return id ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+}
+
+VELMResult VELMDefaultVisualizationText::GetPID(VELMString& pid) const {
+    pid = m_pid;
+    return m_pid.length() > 0 ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+}
+
+VELMResult VELMDefaultVisualizationText::GetType(VELMString& type) {
+    type = VELM_VIS_DATA_TEXT;
+    return VELM_RESULT_SUCCESS;
+}
+
+VELMResult VELMDefaultVisualizationText::GetText(VELMString& text,
+                                                 VELMVisualizationTextProperties*& properties,
+                                                 VELMVisualizationColor*& color) const {
+    text = VELMString();
+    properties = nullptr;
+    color = nullptr;
+    // The text properties are what a filled text always holds; the string may be empty.
+    if (!m_textProperties) {
+        return VELM_RESULT_FAILURE;
+    }
+    text = m_text;
+    properties = m_textProperties;
+    color = m_color;
+    return VELM_RESULT_SUCCESS;
+}
+
+VELMResult VELMDefaultVisualizationText::SetEntityID(VELMVisualizationEntityID* id) {
+    if (!id) {
+        return VELM_RESULT_INVALID_ARGUMENT;
+    }
+    m_entityID = VELMVisualizationEntityIDHandle(id);
+    return VELM_RESULT_SUCCESS;
+}
+
+VELMResult VELMDefaultVisualizationText::SetText(const VELMString& text,
+                                                 VELMVisualizationTextProperties* properties,
+                                                 VELMVisualizationColor* color,
+                                                 VELMVisualizationEntityID* id) {
+    if (!properties) {
+        return VELM_RESULT_INVALID_ARGUMENT;
+    }
+    if (!CheckAddData()) {
+        return VELM_RESULT_FAILURE;
+    }
+    // Everything that can fail comes before the first change. The local handles keep the
+    // stand-ins alive until the members have taken them, and delete them on failure.
+    VELMVisualizationColorHandle keepColor(
+        color ? color : new (std::nothrow) VELMDefaultVisualizationColor);
+    VELMVisualizationEntityIDHandle keepID(
+        id ? id : new (std::nothrow) VELMDefaultVisualizationEntityID);
+    if (!keepColor.IsValid() || !keepID.IsValid()) {
+        return VELM_RESULT_FAILURE;
+    }
+    m_text = text;
+    VELMReplaceCounted(m_textProperties, properties);
+    SetTextColor(keepColor);
+    SetEntityID(keepID);
+    return VELM_RESULT_SUCCESS;
+}
+
+VELMResult VELMDefaultVisualizationText::SetTextColor(VELMVisualizationColor* color) {
+    if (!color) {
+        return VELM_RESULT_INVALID_ARGUMENT;
+    }
+    m_color = VELMVisualizationColorHandle(color);
+    return VELM_RESULT_SUCCESS;
+}
+
+VELMResult VELMDefaultVisualizationText::SetPID(const VELMString& pid) {
+    m_pid = pid;
+    return VELM_RESULT_SUCCESS;
+}
+
+bool VELMDefaultVisualizationText::CheckAddData() {
+    return CheckAddTextString() && CheckAddTextProperties() && CheckAddColor() &&
+           CheckAddEntityID();
+}
+
+bool VELMDefaultVisualizationText::CheckAddColor() {
+    return !m_color.IsValid();
+}
+
+bool VELMDefaultVisualizationText::CheckAddEntityID() {
+    return !m_entityID.IsValid();
+}
+
+bool VELMDefaultVisualizationText::CheckAddTextProperties() {
+    return m_textProperties == nullptr;
+}
+
+bool VELMDefaultVisualizationText::CheckAddTextString() {
+    return m_text.length() == 0;
+}
+
+void VELMDefaultVisualizationText::CleanUpColor() {
+    m_color = VELMVisualizationColorHandle();
+}
+
+void VELMDefaultVisualizationText::CleanUpEntityID() {
+    m_entityID = VELMVisualizationEntityIDHandle();
+}
+
+void VELMDefaultVisualizationText::CleanUpTextProperties() {
+    VELMRelease(m_textProperties);
+}
+
+void VELMDefaultVisualizationText::CleanUpTextString() {
+    m_text = VELMString();
+}
