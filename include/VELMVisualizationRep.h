@@ -34,3 +34,4 @@
 #include "VELMVisualizationTransform.h"
 #include "VELMVisualizationView.h"
 #include "VELMVisualizationViewArray.h"
+#include "VELMVisualizationWire.h"
