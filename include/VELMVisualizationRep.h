@@ -27,6 +27,7 @@
 #include "VELMVisualizationPIDArray.h"
 #include "VELMVisualizationPoints.h"
 #include "VELMVisualizationPointsArray.h"
+#include "VELMVisualizationPolyline.h"
 #include "VELMVisualizationRepExport.h"
 #include "VELMVisualizationRepModule.h"
 #include "VELMVisualizationTessellationArray.h"
