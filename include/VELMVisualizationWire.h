@@ -36,7 +36,7 @@ public:
 
     // Lends the entity identifier; FAILURE, with null, when there is none.
     VELMResult GetEntityID(VELMVisualizationEntityID*& id) override;
-    // Copies the PID; FAILURE when it is empty.
+    // Copies the PID; FAILURE when it is empty (or, with pid as it was, when memory runs out).
     VELMResult GetPID(VELMString& pid) const override;
     // Writes VELM_VIS_DATA_WIRE.
     VELMResult GetType(VELMString& type) override;
@@ -51,7 +51,7 @@ public:
     virtual VELMResult SetEntityID(VELMVisualizationEntityID* id);
     // Shares color the same way. INVALID_ARGUMENT, and no change, for null.
     virtual VELMResult SetWireColor(VELMVisualizationColor* color);
-    // Copies pid, the empty one included.
+    // Copies pid, the empty one included. FAILURE, and no change, when memory runs out.
     virtual VELMResult SetPID(const VELMString& pid);
     // Nothing to transform: SUCCESS, no change.
     virtual VELMResult ApplyTransformation(const VELMDefaultVisualizationTransform& transform);

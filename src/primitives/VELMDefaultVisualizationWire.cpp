@@ -1,5 +1,7 @@
 #include "VELMVisualizationWire.h"
 
+#include "foundation/VELMStringCopy.h"
+
 VELMVisualizationWire::~VELMVisualizationWire() = default;
 
 VELMDefaultVisualizationWire::~VELMDefaultVisualizationWire() {
@@ -13,7 +15,9 @@ VELMResult VELMDefaultVisualizationWire::GetEntityID(VELMVisualizationEntityID*&
 }
 
 VELMResult VELMDefaultVisualizationWire::GetPID(VELMString& pid) const {
-    pid = m_pid;
+    if (!VELMCopyString(m_pid, pid)) {
+        return VELM_RESULT_FAILURE;
+    }
     return m_pid.length() > 0 ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
 }
 
@@ -52,8 +56,7 @@ VELMResult VELMDefaultVisualizationWire::SetWireColor(VELMVisualizationColor* co
 }
 
 VELMResult VELMDefaultVisualizationWire::SetPID(const VELMString& pid) {
-    m_pid = pid;
-    return VELM_RESULT_SUCCESS;
+    return VELMCopyString(pid, m_pid) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
 }
 
 VELMResult
