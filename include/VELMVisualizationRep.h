@@ -29,6 +29,7 @@
 #include "VELMVisualizationPIDArray.h"
 #include "VELMVisualizationPoints.h"
 #include "VELMVisualizationPointsArray.h"
+#include "VELMVisualizationPolyline.h"
 #include "VELMVisualizationRepExport.h"
 #include "VELMVisualizationRepModule.h"
 #include "VELMVisualizationTessellationArray.h"
@@ -37,3 +38,4 @@
 #include "VELMVisualizationTransform.h"
 #include "VELMVisualizationView.h"
 #include "VELMVisualizationViewArray.h"
+#include "VELMVisualizationWire.h"
