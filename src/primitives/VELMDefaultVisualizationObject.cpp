@@ -1,5 +1,6 @@
 #include "VELMVisualizationData.h"
 #include "VELMVisualizationObject.h"
+#include "foundation/VELMStringCopy.h"
 
 VELMVisualizationObject::~VELMVisualizationObject() = default;
 VELMVisualizationData::~VELMVisualizationData() = default;
@@ -12,7 +13,9 @@ VELMResult VELMDefaultVisualizationObject::GetEntityID(VELMVisualizationEntityID
 }
 
 VELMResult VELMDefaultVisualizationObject::GetPID(VELMString& pid) const {
-    pid = m_pid;
+    if (!VELMCopyString(m_pid, pid)) {
+        return VELM_RESULT_FAILURE;
+    }
     return m_pid.length() > 0 ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
 }
 
@@ -25,8 +28,7 @@ VELMResult VELMDefaultVisualizationObject::SetEntityID(VELMVisualizationEntityID
 }
 
 VELMResult VELMDefaultVisualizationObject::SetPID(const VELMString& pid) {
-    m_pid = pid;
-    return VELM_RESULT_SUCCESS;
+    return VELMCopyString(pid, m_pid) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
 }
 
 bool VELMDefaultVisualizationObject::CheckAddEntityID() {

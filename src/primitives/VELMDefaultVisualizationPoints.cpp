@@ -3,6 +3,7 @@
 #include <new>
 
 #include "VELMVisualizationCountedList.h"
+#include "foundation/VELMStringCopy.h"
 
 VELMVisualizationPoints::~VELMVisualizationPoints() = default;
 
@@ -21,7 +22,9 @@ VELMResult VELMDefaultVisualizationPoints::GetEntityID(VELMVisualizationEntityID
 }
 
 VELMResult VELMDefaultVisualizationPoints::GetPID(VELMString& pid) const {
-    pid = m_pid;
+    if (!VELMCopyString(m_pid, pid)) {
+        return VELM_RESULT_FAILURE;
+    }
     return m_pid.length() > 0 ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
 }
 
@@ -113,8 +116,7 @@ VELMResult VELMDefaultVisualizationPoints::RemovePoints() {
 }
 
 VELMResult VELMDefaultVisualizationPoints::SetPID(const VELMString& pid) {
-    m_pid = pid;
-    return VELM_RESULT_SUCCESS;
+    return VELMCopyString(pid, m_pid) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
 }
 
 VELMResult VELMDefaultVisualizationPoints::ApplyTransformation(
