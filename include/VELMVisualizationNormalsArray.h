@@ -28,6 +28,12 @@ public:
     virtual bool IsTransformed() const;
 
 protected:
+    // What copying other and then transforming the copy gives, written in one pass from
+    // other's floats (read from its fields): an array other than one already transformed maps
+    // every normal by transform. Always marked transformed. Should memory run out, it is empty.
+    VELMVisualizationNormalsArray(const VELMVisualizationNormalsArray& other,
+                                  const VELMDefaultVisualizationTransform& transform);
+
     VELMDynamicArray<float> m_coordinates;
     bool m_transformed;
 };
@@ -36,6 +42,11 @@ class VELM_VISREP_API VELMDefaultVisualizationNormalsArray : public VELMVisualiz
 public:
     VELMDefaultVisualizationNormalsArray();
     explicit VELMDefaultVisualizationNormalsArray(const VELMVisualizationNormalsArray& other);
+    // A transformed copy of other, as copying it and calling ApplyTransformation on the copy
+    // gives, bit for bit, but in one pass: other is only read, so an array that others share
+    // stays as it is. Should memory run out, the copy is empty.
+    VELMDefaultVisualizationNormalsArray(const VELMVisualizationNormalsArray& other,
+                                         const VELMDefaultVisualizationTransform& transform);
     ~VELMDefaultVisualizationNormalsArray() override;
 
     // Lends the stored floats: normals addresses the array's own storage, valid until the next

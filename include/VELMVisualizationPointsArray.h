@@ -30,6 +30,12 @@ public:
     virtual bool IsTransformed() const;
 
 protected:
+    // What copying other and then transforming the copy gives, written in one pass from
+    // other's floats (read from its fields): an array other than one already transformed maps
+    // every point by transform. Always marked transformed. Should memory run out, it is empty.
+    VELMVisualizationPointsArray(const VELMVisualizationPointsArray& other,
+                                 const VELMDefaultVisualizationTransform& transform);
+
     VELMDynamicArray<float> m_coordinates;
     bool m_transformed;
 };
@@ -38,6 +44,11 @@ class VELM_VISREP_API VELMDefaultVisualizationPointsArray : public VELMVisualiza
 public:
     VELMDefaultVisualizationPointsArray();
     explicit VELMDefaultVisualizationPointsArray(const VELMVisualizationPointsArray& other);
+    // A transformed copy of other, as copying it and calling ApplyTransformation on the copy
+    // gives, bit for bit, but in one pass: other is only read, so an array that others share
+    // stays as it is. Should memory run out, the copy is empty.
+    VELMDefaultVisualizationPointsArray(const VELMVisualizationPointsArray& other,
+                                        const VELMDefaultVisualizationTransform& transform);
     ~VELMDefaultVisualizationPointsArray() override;
 
     // Lends the stored floats: points addresses the array's own storage, valid until the next

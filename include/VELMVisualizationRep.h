@@ -24,6 +24,7 @@
 #include "VELMVisualizationLineDefinitionArray.h"
 #include "VELMVisualizationLineSegment.h"
 #include "VELMVisualizationLineType.h"
+#include "VELMVisualizationMesh.h"
 #include "VELMVisualizationNormalsArray.h"
 #include "VELMVisualizationObject.h"
 #include "VELMVisualizationPIDArray.h"

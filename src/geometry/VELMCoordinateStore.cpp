@@ -59,6 +59,35 @@ VELMResult LendTriples(const VELMDynamicArray<float>& coordinates, const float*&
     return VELM_RESULT_SUCCESS;
 }
 
+namespace {
+// A transform of exactly the default class maps as the kernel does; a class derived from it
+// may map points its own way and gets its own Transform called once per triple.
+bool IsPlainTransform(const VELMDefaultVisualizationTransform& transform) {
+    return typeid(transform) == typeid(VELMDefaultVisualizationTransform);
+}
+
+AffineValues ReadValues(const VELMDefaultVisualizationTransform& transform) {
+    const float* matrix = nullptr;
+    const float* translation = nullptr;
+    transform.GetTransform(matrix, translation);
+    return AffineValues(matrix, translation);
+}
+
+// One triple through a derived class's own Transform: out starts as the input, so a
+// Transform that writes nothing leaves the triple as it was.
+void MapThrough(const VELMDefaultVisualizationTransform& transform, float x, float y, float z,
+                float out[3], bool asPoints) {
+    float in[3] = {x, y, z};
+    out[0] = x;
+    out[1] = y;
+    out[2] = z;
+    transform.Transform(in, out, asPoints);
+    if (!asPoints) {
+        Normalize(out[0], out[1], out[2]);
+    }
+}
+} // namespace
+
 void TransformTriples(const VELMDefaultVisualizationTransform& transform,
                       VELMDynamicArray<float>& coordinates, bool asPoints) {
     float* data = coordinates.Data();
@@ -66,8 +95,7 @@ void TransformTriples(const VELMDefaultVisualizationTransform& transform,
     if (floats < 3) {
         return;
     }
-    if (typeid(transform) == typeid(VELMDefaultVisualizationTransform)) {
-        // its Transform is the kernel's arithmetic: read the values once, one tight loop
+    if (IsPlainTransform(transform)) {
         const float* matrix = nullptr;
         const float* translation = nullptr;
         transform.GetTransform(matrix, translation);
@@ -78,18 +106,52 @@ void TransformTriples(const VELMDefaultVisualizationTransform& transform,
         }
         return;
     }
-    // a derived class may map points its own way
     for (int i = 0; i + 3 <= floats; i += 3) {
-        float in[3] = {data[i], data[i + 1], data[i + 2]};
-        float out[3] = {in[0], in[1], in[2]};
-        transform.Transform(in, out, asPoints);
-        if (!asPoints) {
-            Normalize(out[0], out[1], out[2]);
-        }
+        float out[3];
+        MapThrough(transform, data[i], data[i + 1], data[i + 2], out, asPoints);
         data[i] = out[0];
         data[i + 1] = out[1];
         data[i + 2] = out[2];
     }
+}
+
+VELMResult TransformTriplesInto(const VELMDefaultVisualizationTransform& transform,
+                                const VELMDynamicArray<float>& source,
+                                VELMDynamicArray<float>& destination, bool asPoints) {
+    const int floats = source.Count();
+    if (destination.Reserve(destination.Count() + floats).IsFailure()) {
+        return VELM_RESULT_FAILURE;
+    }
+    // the room is reserved: every Add below stores without growing
+    const float* data = source.Data();
+    const int whole = floats < 3 ? 0 : floats - floats % 3;
+    if (whole > 0 && IsPlainTransform(transform)) {
+        const AffineValues affine = ReadValues(transform);
+        for (int i = 0; i < whole; i += 3) {
+            float out[3];
+            if (asPoints) {
+                affine.MapPoint(data[i], data[i + 1], data[i + 2], out);
+            } else {
+                affine.MapNormal(data[i], data[i + 1], data[i + 2], out);
+            }
+            destination.Add(out[0]);
+            destination.Add(out[1]);
+            destination.Add(out[2]);
+        }
+    } else {
+        for (int i = 0; i < whole; i += 3) {
+            float out[3];
+            MapThrough(transform, data[i], data[i + 1], data[i + 2], out, asPoints);
+            destination.Add(out[0]);
+            destination.Add(out[1]);
+            destination.Add(out[2]);
+        }
+    }
+    // the rest is no whole triple: the in-place pass leaves it alone
+    for (int i = whole; i < floats; ++i) {
+        destination.Add(data[i]);
+    }
+    return VELM_RESULT_SUCCESS;
 }
 
 } // namespace velm_geometry

@@ -24,4 +24,13 @@ VELMResult LendTriples(const VELMDynamicArray<float>& coordinates, const float*&
 void TransformTriples(const VELMDefaultVisualizationTransform& transform,
                       VELMDynamicArray<float>& coordinates, bool asPoints);
 
+// Fills the empty destination with what copying source and then TransformTriples would give,
+// bit for bit, in one pass that reads source and writes destination: floats after the last
+// whole triple, and every float of a run shorter than a triple, are copied as they are.
+// source and destination are different arrays. FAILURE, destination left empty, when memory
+// runs out.
+VELMResult TransformTriplesInto(const VELMDefaultVisualizationTransform& transform,
+                                const VELMDynamicArray<float>& source,
+                                VELMDynamicArray<float>& destination, bool asPoints);
+
 } // namespace velm_geometry

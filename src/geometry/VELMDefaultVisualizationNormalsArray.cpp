@@ -9,6 +9,16 @@ VELMVisualizationNormalsArray::VELMVisualizationNormalsArray(
     : VELMVisualizationDataArray(), m_coordinates(other.m_coordinates),
       m_transformed(other.m_transformed) {}
 
+VELMVisualizationNormalsArray::VELMVisualizationNormalsArray(
+    const VELMVisualizationNormalsArray& other, const VELMDefaultVisualizationTransform& transform)
+    : VELMVisualizationDataArray(), m_transformed(true) {
+    if (other.m_transformed) {
+        m_coordinates = other.m_coordinates; // a transformed array is not transformed again
+    } else {
+        velm_geometry::TransformTriplesInto(transform, other.m_coordinates, m_coordinates, false);
+    }
+}
+
 VELMVisualizationNormalsArray::~VELMVisualizationNormalsArray() = default;
 
 bool VELMVisualizationNormalsArray::IsTransformed() const {
@@ -20,6 +30,10 @@ VELMDefaultVisualizationNormalsArray::VELMDefaultVisualizationNormalsArray() = d
 VELMDefaultVisualizationNormalsArray::VELMDefaultVisualizationNormalsArray(
     const VELMVisualizationNormalsArray& other)
     : VELMVisualizationNormalsArray(other) {}
+
+VELMDefaultVisualizationNormalsArray::VELMDefaultVisualizationNormalsArray(
+    const VELMVisualizationNormalsArray& other, const VELMDefaultVisualizationTransform& transform)
+    : VELMVisualizationNormalsArray(other, transform) {}
 
 VELMDefaultVisualizationNormalsArray::~VELMDefaultVisualizationNormalsArray() = default;
 

@@ -9,6 +9,16 @@ VELMVisualizationPointsArray::VELMVisualizationPointsArray(
     : VELMVisualizationDataArray(), m_coordinates(other.m_coordinates),
       m_transformed(other.m_transformed) {}
 
+VELMVisualizationPointsArray::VELMVisualizationPointsArray(
+    const VELMVisualizationPointsArray& other, const VELMDefaultVisualizationTransform& transform)
+    : VELMVisualizationDataArray(), m_transformed(true) {
+    if (other.m_transformed) {
+        m_coordinates = other.m_coordinates; // a transformed array is not transformed again
+    } else {
+        velm_geometry::TransformTriplesInto(transform, other.m_coordinates, m_coordinates, true);
+    }
+}
+
 VELMVisualizationPointsArray::~VELMVisualizationPointsArray() = default;
 
 bool VELMVisualizationPointsArray::IsEmpty() const {
@@ -24,6 +34,10 @@ VELMDefaultVisualizationPointsArray::VELMDefaultVisualizationPointsArray() = def
 VELMDefaultVisualizationPointsArray::VELMDefaultVisualizationPointsArray(
     const VELMVisualizationPointsArray& other)
     : VELMVisualizationPointsArray(other) {}
+
+VELMDefaultVisualizationPointsArray::VELMDefaultVisualizationPointsArray(
+    const VELMVisualizationPointsArray& other, const VELMDefaultVisualizationTransform& transform)
+    : VELMVisualizationPointsArray(other, transform) {}
 
 VELMDefaultVisualizationPointsArray::~VELMDefaultVisualizationPointsArray() = default;
 

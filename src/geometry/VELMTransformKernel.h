@@ -16,14 +16,6 @@ inline float TransformComponent(float x, float y, float z, float m0, float m1, f
     return static_cast<float>(sum);
 }
 
-// Maps floatCount / 3 points of data in place: p·M + t, the translation added in float after
-// rounding. matrix holds nine floats row by row, translation three.
-void TransformPoints(const float* matrix, const float* translation, float* data, int floatCount);
-
-// Maps floatCount / 3 normals of data in place by the matrix alone, then divides each by its
-// float length; a normal whose length is 0 becomes (0, 0, 0).
-void TransformNormals(const float* matrix, float* data, int floatCount);
-
 // Divides (x, y, z) by its length computed in float; (0, 0, 0) when the length is 0.
 inline void Normalize(float& x, float& y, float& z) {
     float length = std::sqrt(x * x + y * y + z * z);
@@ -35,5 +27,40 @@ inline void Normalize(float& x, float& y, float& z) {
     y = y / length;
     z = z / length;
 }
+
+// The twelve values of a transform read into locals once, so that a loop writing floats does
+// not reload them after every store.
+struct AffineValues {
+    AffineValues(const float* matrix, const float* translation)
+        : m00(matrix[0]), m01(matrix[1]), m02(matrix[2]), m10(matrix[3]), m11(matrix[4]),
+          m12(matrix[5]), m20(matrix[6]), m21(matrix[7]), m22(matrix[8]),
+          t0(translation ? translation[0] : 0.0f), t1(translation ? translation[1] : 0.0f),
+          t2(translation ? translation[2] : 0.0f) {}
+
+    // out = p·M + t, the translation added in float after rounding.
+    void MapPoint(float x, float y, float z, float out[3]) const {
+        out[0] = TransformComponent(x, y, z, m00, m10, m20) + t0;
+        out[1] = TransformComponent(x, y, z, m01, m11, m21) + t1;
+        out[2] = TransformComponent(x, y, z, m02, m12, m22) + t2;
+    }
+    // out = n·M divided by its float length; (0, 0, 0) for an image of length 0.
+    void MapNormal(float x, float y, float z, float out[3]) const {
+        out[0] = TransformComponent(x, y, z, m00, m10, m20);
+        out[1] = TransformComponent(x, y, z, m01, m11, m21);
+        out[2] = TransformComponent(x, y, z, m02, m12, m22);
+        Normalize(out[0], out[1], out[2]);
+    }
+
+    float m00, m01, m02, m10, m11, m12, m20, m21, m22;
+    float t0, t1, t2;
+};
+
+// Maps floatCount / 3 points of data in place: p·M + t. matrix holds nine floats row by row,
+// translation three.
+void TransformPoints(const float* matrix, const float* translation, float* data, int floatCount);
+
+// Maps floatCount / 3 normals of data in place by the matrix alone, then divides each by its
+// float length; a normal whose length is 0 becomes (0, 0, 0).
+void TransformNormals(const float* matrix, float* data, int floatCount);
 
 } // namespace velm_geometry

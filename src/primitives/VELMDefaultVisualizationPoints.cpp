@@ -127,9 +127,10 @@ VELMResult VELMDefaultVisualizationPoints::ApplyTransformation(
     if (m_points->IsTransformed()) {
         return VELM_RESULT_SUCCESS;
     }
-    // The held array may be shared: transform a copy of our own and hold that instead.
+    // The held array may be shared: hold a transformed copy of our own instead, written in
+    // one pass from the held floats.
     VELMDefaultVisualizationPointsArray* copy =
-        new (std::nothrow) VELMDefaultVisualizationPointsArray(*m_points);
+        new (std::nothrow) VELMDefaultVisualizationPointsArray(*m_points, transform);
     VELMDefaultVisualizationPointsArrayHandle keepCopy(copy);
     int heldCount = 0;
     int copiedCount = 0;
@@ -137,7 +138,6 @@ VELMResult VELMDefaultVisualizationPoints::ApplyTransformation(
     if (!copy || (copy->GetPointCount(copiedCount), copiedCount != heldCount)) {
         return VELM_RESULT_FAILURE; // the copy ran out of memory: keep what we hold
     }
-    copy->ApplyTransformation(transform);
     VELMReplaceCounted(m_points, copy);
     return VELM_RESULT_SUCCESS;
 }

@@ -291,6 +291,117 @@ TYPED_TEST(CoordinateArray, FailedAllocationLeavesTheArrayAsItWas) {
 #endif
 }
 
+// The floats of an array, as bits: -0 differs from 0 and NaN equals itself.
+std::vector<std::uint32_t> Bits(const std::vector<float>& floats) {
+    std::vector<std::uint32_t> bits(floats.size());
+    if (!floats.empty()) {
+        std::memcpy(bits.data(), floats.data(), floats.size() * sizeof(float));
+    }
+    return bits;
+}
+
+// Maps points its own way, so the copy must go through Transform and not the kernel.
+class DoublingTransform : public VELMDefaultVisualizationTransform {
+public:
+    VELMResult Transform(float* in, float* out, bool applyTranslation) const override {
+        for (int c = 0; c < 3; ++c) {
+            out[c] = 2.0f * in[c] + (applyTranslation ? 1.0f : 0.0f);
+        }
+        return VELM_RESULT_SUCCESS;
+    }
+};
+
+// Shows every stored float, a lone one after the last triple included, as a host writing the
+// fields may leave it.
+template <class Traits> class StoredFloats : public Traits::Array {
+public:
+    using Base = typename Traits::Array;
+    StoredFloats(const std::vector<float>& floats, float lone) {
+        this->m_coordinates.Append(floats.data(), static_cast<int>(floats.size()));
+        this->m_coordinates.Add(lone);
+    }
+    explicit StoredFloats(const Base& other) : Base(other) {}
+    StoredFloats(const Base& other, const VELMDefaultVisualizationTransform& transform)
+        : Base(other, transform) {}
+    std::vector<float> Stored() const {
+        const float* data = this->m_coordinates.Data();
+        return std::vector<float>(data, data + this->m_coordinates.Count());
+    }
+};
+
+// The one-pass transformed copy must give exactly what copying and then transforming gives,
+// and leave its source alone.
+TYPED_TEST(CoordinateArray, TransformedCopyMatchesCopyThenTransformBitForBit) {
+    using Array = typename TypeParam::Array;
+    const bool asPoints = std::is_same<TypeParam, Points>::value;
+    std::vector<float> floats = AwkwardTriples();
+    const float special[] = {0, 0, 0, -0.0f, 0, 0, 1e-30f, -1e-30f, 0, 3e38f, 3e38f, -3e38f};
+    floats.insert(floats.end(), std::begin(special), std::end(special));
+    const float t[3] = {0.1f, -7.0f, 1e-3f};
+    const VELMDefaultVisualizationTransform mixed = Make(kMixed, t);
+    const float flat[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 0}};
+    const VELMDefaultVisualizationTransform flattening = Make(flat, kShift);
+    const DoublingTransform doubling;
+    const struct {
+        const char* name;
+        const VELMDefaultVisualizationTransform* transform;
+        bool alreadyTransformed;
+    } cases[] = {
+        {"mixed", &mixed, false},
+        {"flattening", &flattening, false},
+        {"derived transform", &doubling, false},
+        {"source already transformed", &mixed, true},
+    };
+    for (const auto& c : cases) {
+        Array source;
+        TypeParam::Set(source, floats.data(), static_cast<int>(floats.size() / 3));
+        if (c.alreadyTransformed) {
+            source.ApplyTransformation(flattening);
+        }
+        const std::vector<float> before = Floats<TypeParam>(source);
+        Array twoPasses(source);
+        twoPasses.ApplyTransformation(*c.transform);
+        Array onePass(source, *c.transform);
+        EXPECT_EQ(Bits(Floats<TypeParam>(onePass)), Bits(Floats<TypeParam>(twoPasses))) << c.name;
+        EXPECT_TRUE(onePass.IsTransformed()) << c.name;
+        EXPECT_EQ(onePass.ApplyTransformation(mixed), VELM_RESULT_ALREADY_TRANSFORMED) << c.name;
+        EXPECT_EQ(Bits(Floats<TypeParam>(source)), Bits(before)) << c.name;
+        EXPECT_EQ(source.IsTransformed(), c.alreadyTransformed) << c.name;
+    }
+    if (!asPoints) {
+        // a zero normal stays zero instead of turning into NaN
+        Array zero;
+        const float none[3] = {0, 0, 0};
+        TypeParam::Add(zero, none);
+        Array copy(zero, mixed);
+        EXPECT_EQ(Floats<TypeParam>(copy), (std::vector<float>{0, 0, 0}));
+    }
+}
+
+TYPED_TEST(CoordinateArray, TransformedCopyKeepsAPartialTripleAsItIs) {
+    const float t[3] = {0.1f, -7.0f, 1e-3f};
+    const VELMDefaultVisualizationTransform mixed = Make(kMixed, t);
+    const struct {
+        const char* name;
+        std::vector<float> floats;
+    } cases[] = {
+        {"triples, then a lone float", {1, 2, 3, 4, 5, 6}},
+        {"a lone float only", {}},
+    };
+    for (const auto& c : cases) {
+        const StoredFloats<TypeParam> source(c.floats, -0.0f);
+        StoredFloats<TypeParam> twoPasses(source);
+        twoPasses.ApplyTransformation(mixed);
+        const StoredFloats<TypeParam> onePass(source, mixed);
+        EXPECT_EQ(Bits(onePass.Stored()), Bits(twoPasses.Stored())) << c.name;
+        EXPECT_EQ(onePass.Stored().size(), c.floats.size() + 1) << c.name;
+    }
+    typename TypeParam::Array empty;
+    const typename TypeParam::Array copy(empty, mixed);
+    EXPECT_TRUE(copy.IsTransformed());
+    EXPECT_EQ(Floats<TypeParam>(copy), std::vector<float>());
+}
+
 TEST(PointsArray, CountsAndEmptiness) {
     VELMDefaultVisualizationPointsArray array;
     int count = 5;

@@ -1,0 +1,217 @@
+#include "VELMVisualizationMesh.h"
+
+#include <new>
+
+#include "VELMVisualizationCountedList.h"
+
+VELMVisualizationMesh::~VELMVisualizationMesh() = default;
+
+VELMDefaultVisualizationMesh::VELMDefaultVisualizationMesh() {
+    // Without memory the point set stays null; every operation that needs it then fails.
+    VELMReplaceCounted(m_pointSet, new (std::nothrow) VELMDefaultVisualizationPoints);
+}
+
+VELMDefaultVisualizationMesh::~VELMDefaultVisualizationMesh() {
+    CleanUpPoints();
+    CleanUpNormals();
+    CleanUpTessellation();
+    CleanUpColor();
+    CleanUpEntityID();
+}
+
+VELMResult VELMDefaultVisualizationMesh::GetEntityID(VELMVisualizationEntityID*& id) {
+    id = m_entityID;
+    return id ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+}
+
+VELMResult VELMDefaultVisualizationMesh::GetPID(VELMString& pid) const {
+    pid = m_pid;
+    return m_pid.length() > 0 ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+}
+
+VELMResult VELMDefaultVisualizationMesh::GetType(VELMString& type) {
+    type = VELM_VIS_DATA_MESH;
+    return VELM_RESULT_SUCCESS;
+}
+
+VELMResult VELMDefaultVisualizationMesh::GetPoints(VELMVisualizationPointsArray*& points) const {
+    points = nullptr;
+    if (!m_pointSet || m_pointSet->GetPoints(points).IsFailure() || !points) {
+        return VELM_RESULT_FAILURE;
+    }
+    return VELM_RESULT_SUCCESS;
+}
+
+VELMResult VELMDefaultVisualizationMesh::GetNormals(VELMVisualizationNormalsArray*& normals) const {
+    normals = m_normals;
+    return normals ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+}
+
+VELMResult
+VELMDefaultVisualizationMesh::GetMeshDefinition(VELMVisualizationTessellationArray*& tessellations,
+                                                VELMVisualizationColor*& color) const {
+    tessellations = nullptr;
+    color = nullptr;
+    if (!m_tessellations) {
+        return VELM_RESULT_FAILURE;
+    }
+    tessellations = m_tessellations;
+    color = m_meshColor;
+    return VELM_RESULT_SUCCESS;
+}
+
+VELMResult VELMDefaultVisualizationMesh::GetSolid(bool& solid) const {
+    solid = m_solid;
+    return VELM_RESULT_SUCCESS;
+}
+
+VELMResult VELMDefaultVisualizationMesh::SetEntityID(VELMVisualizationEntityID* id) {
+    if (!id) {
+        return VELM_RESULT_INVALID_ARGUMENT;
+    }
+    m_entityID = VELMVisualizationEntityIDHandle(id);
+    return VELM_RESULT_SUCCESS;
+}
+
+VELMResult VELMDefaultVisualizationMesh::SetPoints(VELMDefaultVisualizationPointsArray* points) {
+    if (!m_pointSet) {
+        return VELM_RESULT_FAILURE;
+    }
+    return m_pointSet->SetPoints(points, nullptr, nullptr);
+}
+
+VELMResult VELMDefaultVisualizationMesh::SetNormals(VELMDefaultVisualizationNormalsArray* normals) {
+    VELMReplaceCounted(m_normals, normals);
+    return normals ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+}
+
+VELMResult VELMDefaultVisualizationMesh::GetTessellations(
+    VELMVisualizationTessellationArray*& tessellations) const {
+    tessellations = m_tessellations;
+    return tessellations ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+}
+
+VELMResult VELMDefaultVisualizationMesh::SetTessellations(
+    VELMDefaultVisualizationTessellationArray* tessellations) {
+    VELMReplaceCounted(m_tessellations, tessellations);
+    return tessellations ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+}
+
+VELMResult VELMDefaultVisualizationMesh::SetMeshData(
+    VELMVisualizationPointsArray* points, VELMVisualizationNormalsArray* normals,
+    VELMVisualizationTessellationArray* tessellations, VELMVisualizationColor* color,
+    VELMVisualizationEntityID* id) {
+    if (!points || !normals || !tessellations) {
+        return VELM_RESULT_INVALID_ARGUMENT;
+    }
+    if (!CheckAddData()) {
+        return VELM_RESULT_FAILURE; // filled once only
+    }
+    if (!m_pointSet || m_pointSet->SetPoints(points, nullptr, nullptr).IsFailure()) {
+        if (m_pointSet) {
+            m_pointSet->RemovePoints();
+        }
+        CleanUpNormals();
+        CleanUpTessellation();
+        CleanUpColor();
+        CleanUpEntityID();
+        return VELM_RESULT_FAILURE;
+    }
+    VELMReplaceCounted(m_normals, normals);
+    VELMReplaceCounted(m_tessellations, tessellations);
+    // null leaves the member as it was: an entity identifier set before the fill stays
+    SetMeshColor(color);
+    SetEntityID(id);
+    return VELM_RESULT_SUCCESS;
+}
+
+VELMResult VELMDefaultVisualizationMesh::SetMeshColor(VELMVisualizationColor* color) {
+    if (!color) {
+        return VELM_RESULT_INVALID_ARGUMENT;
+    }
+    m_meshColor = VELMVisualizationColorHandle(color);
+    return VELM_RESULT_SUCCESS;
+}
+
+VELMResult VELMDefaultVisualizationMesh::GetMeshColor(VELMVisualizationColor*& color) {
+    color = m_meshColor;
+    return color ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+}
+
+VELMResult VELMDefaultVisualizationMesh::SetPID(const VELMString& pid) {
+    m_pid = pid;
+    return VELM_RESULT_SUCCESS;
+}
+
+VELMResult VELMDefaultVisualizationMesh::SetSolid(const bool& solid) {
+    m_solid = solid;
+    return VELM_RESULT_SUCCESS;
+}
+
+VELMResult VELMDefaultVisualizationMesh::ApplyTransformation(
+    const VELMDefaultVisualizationTransform& transform) {
+    VELMResult result = VELM_RESULT_SUCCESS;
+    // a mesh without points has nothing to place there; only running out of memory counts
+    if (m_pointSet && m_pointSet->ApplyTransformation(transform) == VELM_RESULT_FAILURE) {
+        result = VELM_RESULT_FAILURE;
+    }
+    if (!m_normals || m_normals->IsTransformed()) {
+        return result;
+    }
+    // The held normals may be shared: hold a transformed copy of our own instead, written in
+    // one pass from the held floats.
+    VELMDefaultVisualizationNormalsArray* copy =
+        new (std::nothrow) VELMDefaultVisualizationNormalsArray(*m_normals, transform);
+    VELMDefaultVisualizationNormalsArrayHandle keepCopy(copy);
+    const float* held = nullptr;
+    const float* copied = nullptr;
+    int heldCount = 0;
+    int copiedCount = 0;
+    m_normals->GetNormals(held, heldCount);
+    if (!copy || (copy->GetNormals(copied, copiedCount), copiedCount != heldCount)) {
+        return VELM_RESULT_FAILURE; // the copy ran out of memory: keep what we hold
+    }
+    VELMReplaceCounted(m_normals, copy);
+    return result;
+}
+
+bool VELMDefaultVisualizationMesh::CheckAddData() {
+    return CheckAddPoints() && CheckAddNormals() && CheckAddTessellation() && CheckAddColor();
+}
+
+bool VELMDefaultVisualizationMesh::CheckAddPoints() {
+    VELMVisualizationPointsArray* points = nullptr;
+    return !m_pointSet || (m_pointSet->GetPoints(points).IsFailure() && !points);
+}
+
+bool VELMDefaultVisualizationMesh::CheckAddNormals() {
+    return !m_normals;
+}
+
+bool VELMDefaultVisualizationMesh::CheckAddTessellation() {
+    return !m_tessellations;
+}
+
+bool VELMDefaultVisualizationMesh::CheckAddColor() {
+    return !m_meshColor;
+}
+
+bool VELMDefaultVisualizationMesh::CheckAddEntityID() {
+    return !m_entityID;
+}
+
+void VELMDefaultVisualizationMesh::CleanUpPoints() {
+    VELMRelease(m_pointSet);
+}
+void VELMDefaultVisualizationMesh::CleanUpNormals() {
+    VELMRelease(m_normals);
+}
+void VELMDefaultVisualizationMesh::CleanUpTessellation() {
+    VELMRelease(m_tessellations);
+}
+void VELMDefaultVisualizationMesh::CleanUpColor() {
+    m_meshColor = VELMVisualizationColorHandle();
+}
+void VELMDefaultVisualizationMesh::CleanUpEntityID() {
+    m_entityID = VELMVisualizationEntityIDHandle();
+}
