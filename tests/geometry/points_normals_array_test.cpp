@@ -236,7 +236,7 @@ TYPED_TEST(CoordinateArray, CallsTheTransformOfADerivedClass) {
     EXPECT_EQ(Floats<TypeParam>(array), (std::vector<float>{first, 0, 0, -1, 0, 0}));
 }
 
-#if defined(__linux__)
+#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
 long VirtualSizeBytes() {
     std::ifstream status("/proc/self/status");
     std::string key;

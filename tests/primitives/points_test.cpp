@@ -34,7 +34,8 @@ TEST(PointSet, NewPointSet) {
         static_cast<VELMVisualizationPoints::VELMVisualizationMarkerStyle>(7);
     EXPECT_EQ(points.GetMarkerStyle(style), VELM_RESULT_SUCCESS);
     EXPECT_EQ(style, 0);
-    VELMVisualizationPointsArray* array = ArrayOf({});
+    VELMDefaultVisualizationPointsArray stale;
+    VELMVisualizationPointsArray* array = &stale;
     EXPECT_EQ(points.GetPoints(array), VELM_RESULT_FAILURE);
     EXPECT_EQ(array, nullptr);
     VELMVisualizationEntityID* id = nullptr;
