@@ -83,7 +83,7 @@ public:
     virtual VELMResult SetMeshColor(VELMVisualizationColor* color);
     // Lends the color; FAILURE, with null, when none is held.
     virtual VELMResult GetMeshColor(VELMVisualizationColor*& color);
-    // Copies pid, the empty one included.
+    // Copies pid, the empty one included; FAILURE, and no change, when memory runs out.
     virtual VELMResult SetPID(const VELMString& pid);
     virtual VELMResult SetSolid(const bool& solid);
     // Places the points and the normals by transform. Arrays the mesh shares are only read:

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "VELMVisualizationCountedList.h"
+#include "foundation/VELMStringCopy.h"
 
 VELMVisualizationMesh::~VELMVisualizationMesh() = default;
 
@@ -25,7 +26,9 @@ VELMResult VELMDefaultVisualizationMesh::GetEntityID(VELMVisualizationEntityID*&
 }
 
 VELMResult VELMDefaultVisualizationMesh::GetPID(VELMString& pid) const {
-    pid = m_pid;
+    if (!VELMCopyString(m_pid, pid)) {
+        return VELM_RESULT_FAILURE;
+    }
     return m_pid.length() > 0 ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
 }
 
@@ -139,8 +142,7 @@ VELMResult VELMDefaultVisualizationMesh::GetMeshColor(VELMVisualizationColor*& c
 }
 
 VELMResult VELMDefaultVisualizationMesh::SetPID(const VELMString& pid) {
-    m_pid = pid;
-    return VELM_RESULT_SUCCESS;
+    return VELMCopyString(pid, m_pid) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
 }
 
 VELMResult VELMDefaultVisualizationMesh::SetSolid(const bool& solid) {
