@@ -10,15 +10,19 @@ inline void PrintTo(const VELMResult& result, std::ostream* os) {
     *os << "VELMResult(0x" << std::hex << static_cast<std::int32_t>(result) << std::dec << ")";
 }
 
-// A counted object that reports its destruction, so ownership faults show without a sanitizer.
-class CountedProbe : public VELMReferenceCount {
+// A library object that counts its destructions, so that a member released too early, too
+// often or never shows as a count and not only under a sanitizer.
+template <class Base> class DestructionCounter : public Base {
 public:
-    explicit CountedProbe(int* destroyed) : VELMReferenceCount(0), m_destroyed(destroyed) {}
-    ~CountedProbe() override { ++*m_destroyed; }
+    explicit DestructionCounter(int* destroyed) : m_destroyed(destroyed) {}
+    ~DestructionCounter() override { ++*m_destroyed; }
 
 private:
     int* m_destroyed;
 };
+
+// The plainest counted object, for tests of the object model itself.
+using CountedProbe = DestructionCounter<VELMReferenceCount>;
 
 #include <cstdlib>
 

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "DestructionCounter.h"
 #include "TestSupport.h"
 #include "VELMVisualizationRep.h"
 

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <limits>
 
-#include "DestructionCounter.h"
 #include "TestSupport.h"
 #include "VELMVisualizationRep.h"
 

@@ -6,15 +6,7 @@
 #include "VELMVisualizationRep.h"
 
 namespace {
-// A color that reports its destruction.
-class ProbeColor : public VELMDefaultVisualizationColor {
-public:
-    explicit ProbeColor(int* destroyed) : m_destroyed(destroyed) {}
-    ~ProbeColor() override { ++*m_destroyed; }
-
-private:
-    int* m_destroyed;
-};
+using ProbeColor = DestructionCounter<VELMDefaultVisualizationColor>;
 
 std::vector<const VELMVisualizationColor*> Colors(VELMVisualizationColorsArray& array,
                                                   VELMResult* result = nullptr) {

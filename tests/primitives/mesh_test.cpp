@@ -7,22 +7,10 @@
 
 #include "TestSupport.h"
 #include "VELMVisualizationRep.h"
-#include "attributes/DestructionCounter.h"
+#include "primitives/PrimitiveFixtures.h"
 
 namespace {
 using Mesh = VELMDefaultVisualizationMesh;
-
-VELMDefaultVisualizationPointsArray* NewPoints(std::initializer_list<float> floats) {
-    auto* array = new VELMDefaultVisualizationPointsArray;
-    array->SetPoints(floats.begin(), static_cast<int>(floats.size() / 3));
-    return array;
-}
-
-VELMDefaultVisualizationNormalsArray* NewNormals(std::initializer_list<float> floats) {
-    auto* array = new VELMDefaultVisualizationNormalsArray;
-    array->SetNormals(floats.begin(), static_cast<int>(floats.size() / 3));
-    return array;
-}
 
 VELMDefaultVisualizationTessellationArray* NewTriangle() {
     auto* array = new VELMDefaultVisualizationTessellationArray;
@@ -31,20 +19,6 @@ VELMDefaultVisualizationTessellationArray* NewTriangle() {
         static_cast<VELMVisualizationTessellationArray::VELMVisualizationTessellationFormat>(1),
         triangle, 3);
     return array;
-}
-
-std::vector<float> Floats(const VELMVisualizationPointsArray* array) {
-    const float* data = nullptr;
-    int count = 0;
-    array->GetPoints(data, count);
-    return data ? std::vector<float>(data, data + 3 * count) : std::vector<float>();
-}
-
-std::vector<float> Floats(const VELMVisualizationNormalsArray* array) {
-    const float* data = nullptr;
-    int count = 0;
-    array->GetNormals(data, count);
-    return data ? std::vector<float>(data, data + 3 * count) : std::vector<float>();
 }
 
 std::vector<std::uint32_t> Bits(const std::vector<float>& floats) {

@@ -2,29 +2,9 @@
 
 #include "TestSupport.h"
 #include "VELMVisualizationRep.h"
+#include "primitives/PrimitiveFixtures.h"
 
 namespace {
-VELMDefaultVisualizationPointsArray* ArrayOf(std::initializer_list<float> floats) {
-    auto* array = new VELMDefaultVisualizationPointsArray;
-    array->SetPoints(floats.begin(), static_cast<int>(floats.size() / 3));
-    return array;
-}
-
-std::vector<float> Floats(const VELMVisualizationPointsArray* array) {
-    const float* data = nullptr;
-    int count = 0;
-    array->GetPoints(data, count);
-    return std::vector<float>(data, data + 3 * count);
-}
-
-VELMDefaultVisualizationTransform Shift(float x, float y, float z) {
-    const float matrix[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    const float translation[3] = {x, y, z};
-    VELMDefaultVisualizationTransform transform;
-    transform.SetTransform(matrix, translation);
-    return transform;
-}
-
 TEST(PointSet, NewPointSet) {
     VELMDefaultVisualizationPoints points;
     VELMString type;
@@ -56,7 +36,7 @@ TEST(PointSet, NewPointSet) {
 
 TEST(PointSet, TrivialIndicesAreGeneratedOnceAndKept) {
     VELMDefaultVisualizationPoints points;
-    VELMDefaultVisualizationPointsArrayHandle array(ArrayOf({0, 0, 0, 1, 1, 1}));
+    VELMDefaultVisualizationPointsArrayHandle array(NewPoints({0, 0, 0, 1, 1, 1}));
     ASSERT_EQ(points.SetPoints(array, nullptr, nullptr), VELM_RESULT_SUCCESS);
     const int* indices = nullptr;
     int count = 0;
@@ -77,7 +57,7 @@ TEST(PointSet, TrivialIndicesAreGeneratedOnceAndKept) {
 
 TEST(PointSet, CallerIndicesAreKeptAsTheyCome) {
     VELMDefaultVisualizationPoints points;
-    VELMDefaultVisualizationPointsArrayHandle array(ArrayOf({0, 0, 0, 1, 1, 1}));
+    VELMDefaultVisualizationPointsArrayHandle array(NewPoints({0, 0, 0, 1, 1, 1}));
     const int given[1] = {3};
     VELMDefaultVisualizationColorHandle red(new VELMDefaultVisualizationColor);
     VELMDefaultVisualizationEntityID id;
@@ -100,8 +80,8 @@ TEST(PointSet, CallerIndicesAreKeptAsTheyCome) {
 
 TEST(PointSet, RefusedSettersChangeNothing) {
     VELMDefaultVisualizationPoints points;
-    VELMDefaultVisualizationPointsArrayHandle array(ArrayOf({1, 2, 3}));
-    VELMDefaultVisualizationPointsArrayHandle other(ArrayOf({4, 5, 6}));
+    VELMDefaultVisualizationPointsArrayHandle array(NewPoints({1, 2, 3}));
+    VELMDefaultVisualizationPointsArrayHandle other(NewPoints({4, 5, 6}));
     points.SetPoints(array, nullptr, nullptr);
     EXPECT_EQ(points.SetPoints(nullptr, nullptr, nullptr), VELM_RESULT_INVALID_ARGUMENT);
     EXPECT_EQ(points.SetPoints(other, nullptr, 2, nullptr, nullptr), VELM_RESULT_INVALID_ARGUMENT)
@@ -122,16 +102,8 @@ TEST(PointSet, RefusedSettersChangeNothing) {
 
 TEST(PointSet, SettingTheHeldArrayOrColorAgainKeepsIt) {
     int destroyed = 0;
-    struct ProbeArray : VELMDefaultVisualizationPointsArray {
-        explicit ProbeArray(int* destroyed) : destroyed(destroyed) {}
-        ~ProbeArray() override { ++*destroyed; }
-        int* destroyed;
-    };
-    struct ProbeColor : VELMDefaultVisualizationColor {
-        explicit ProbeColor(int* destroyed) : destroyed(destroyed) {}
-        ~ProbeColor() override { ++*destroyed; }
-        int* destroyed;
-    };
+    using ProbeArray = DestructionCounter<VELMDefaultVisualizationPointsArray>;
+    using ProbeColor = DestructionCounter<VELMDefaultVisualizationColor>;
     {
         VELMDefaultVisualizationPoints points;
         ProbeArray* array = new ProbeArray(&destroyed);
@@ -147,7 +119,7 @@ TEST(PointSet, SettingTheHeldArrayOrColorAgainKeepsIt) {
 }
 
 TEST(PointSet, TransformingSharedArraysLeavesThemUntouched) {
-    VELMDefaultVisualizationPointsArrayHandle shared(ArrayOf({1, 2, 3, 4, 5, 6}));
+    VELMDefaultVisualizationPointsArrayHandle shared(NewPoints({1, 2, 3, 4, 5, 6}));
     VELMDefaultVisualizationPoints first;
     VELMDefaultVisualizationPoints second;
     first.SetPoints(shared, nullptr, nullptr);
@@ -175,7 +147,7 @@ TEST(PointSet, TransformingSharedArraysLeavesThemUntouched) {
 
 TEST(PointSet, RemovePointsKeepsPidAndStyle) {
     VELMDefaultVisualizationPoints points;
-    VELMDefaultVisualizationPointsArrayHandle array(ArrayOf({1, 2, 3}));
+    VELMDefaultVisualizationPointsArrayHandle array(NewPoints({1, 2, 3}));
     points.SetPoints(array, nullptr, nullptr);
     points.SetPID("P-1");
     points.SetMarkerStyle(static_cast<VELMVisualizationPoints::VELMVisualizationMarkerStyle>(4));
@@ -195,11 +167,7 @@ TEST(PointSet, RemovePointsKeepsPidAndStyle) {
 
 TEST(DefaultObject, EntityIdByHandleAndPid) {
     int destroyed = 0;
-    struct ProbeID : VELMDefaultVisualizationEntityID {
-        explicit ProbeID(int* destroyed) : destroyed(destroyed) {}
-        ~ProbeID() override { ++*destroyed; }
-        int* destroyed;
-    };
+    using ProbeID = DestructionCounter<VELMDefaultVisualizationEntityID>;
     {
         VELMDefaultVisualizationObject object;
         VELMVisualizationEntityID* id = nullptr;

@@ -5,15 +5,9 @@
 
 #include "TestSupport.h"
 #include "VELMVisualizationRep.h"
-#include "attributes/DestructionCounter.h"
+#include "primitives/PrimitiveFixtures.h"
 
 namespace {
-VELMDefaultVisualizationPointsArray* ArrayOf(std::initializer_list<float> floats) {
-    auto* array = new VELMDefaultVisualizationPointsArray;
-    array->SetPoints(floats.begin(), static_cast<int>(floats.size() / 3));
-    return array;
-}
-
 VELMDefaultVisualizationLineDefinitionArray* Chain(int pointCount) {
     auto* definition = new VELMDefaultVisualizationLineDefinitionArray;
     std::vector<int> offsets;
@@ -24,21 +18,6 @@ VELMDefaultVisualizationLineDefinitionArray* Chain(int pointCount) {
         static_cast<VELMVisualizationLineDefinitionArray::VELMVisualizationLineFormat>(1),
         offsets.data(), pointCount);
     return definition;
-}
-
-std::vector<float> Floats(const VELMVisualizationPointsArray* array) {
-    const float* data = nullptr;
-    int count = 0;
-    array->GetPoints(data, count);
-    return std::vector<float>(data, data + 3 * count);
-}
-
-VELMDefaultVisualizationTransform Shift(float x, float y, float z) {
-    const float matrix[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    const float translation[3] = {x, y, z};
-    VELMDefaultVisualizationTransform transform;
-    transform.SetTransform(matrix, translation);
-    return transform;
 }
 
 // What a polyline lends, read through its queries.
@@ -65,7 +44,7 @@ Held Read(VELMDefaultVisualizationPolyline& polyline) {
 
 // Everything a test offers to a polyline, each held by the test once.
 struct Parts {
-    VELMDefaultVisualizationPointsArrayHandle points{ArrayOf({0, 0, 0, 1, 0, 0, 1, 1, 0})};
+    VELMDefaultVisualizationPointsArrayHandle points{NewPoints({0, 0, 0, 1, 0, 0, 1, 1, 0})};
     VELMDefaultVisualizationLineDefinitionArrayHandle definition{Chain(3)};
     VELMDefaultVisualizationColorHandle color{new VELMDefaultVisualizationColor};
     VELMDefaultVisualizationEntityIDHandle id{new VELMDefaultVisualizationEntityID};
@@ -315,7 +294,7 @@ TEST(Polyline, DestructionReleasesEveryPartOnce) {
 }
 
 TEST(Polyline, TransformingASharedArrayTransformsACopyOnce) {
-    VELMDefaultVisualizationPointsArrayHandle shared(ArrayOf({1, 2, 3, 4, 5, 6}));
+    VELMDefaultVisualizationPointsArrayHandle shared(NewPoints({1, 2, 3, 4, 5, 6}));
     VELMDefaultVisualizationLineDefinitionArrayHandle definition(Chain(2));
     VELMDefaultVisualizationPolyline first;
     VELMDefaultVisualizationPolyline second;

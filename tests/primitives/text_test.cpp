@@ -9,7 +9,6 @@
 
 #include "TestSupport.h"
 #include "VELMVisualizationRep.h"
-#include "attributes/DestructionCounter.h"
 
 namespace {
 using CountedColor = DestructionCounter<VELMDefaultVisualizationColor>;

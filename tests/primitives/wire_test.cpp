@@ -2,17 +2,9 @@
 
 #include "TestSupport.h"
 #include "VELMVisualizationRep.h"
-#include "attributes/DestructionCounter.h"
+#include "primitives/PrimitiveFixtures.h"
 
 namespace {
-VELMDefaultVisualizationTransform Shift(float x, float y, float z) {
-    const float matrix[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    const float translation[3] = {x, y, z};
-    VELMDefaultVisualizationTransform transform;
-    transform.SetTransform(matrix, translation);
-    return transform;
-}
-
 // Opens the protected predicates and clean-ups, and the color, which a plain wire lends to
 // nobody.
 class ProbedWire : public VELMDefaultVisualizationWire {

@@ -6,15 +6,7 @@
 #include "VELMVisualizationRep.h"
 
 namespace {
-// A capture that counts its destructions.
-class ProbeCapture : public VELMDefaultVisualizationCapture {
-public:
-    explicit ProbeCapture(int* destroyed) : m_destroyed(destroyed) {}
-    ~ProbeCapture() override { ++*m_destroyed; }
-
-private:
-    int* m_destroyed;
-};
+using ProbeCapture = DestructionCounter<VELMDefaultVisualizationCapture>;
 
 int CountOf(const VELMVisualizationCaptureArray& array) {
     int count = -1;

@@ -29,14 +29,7 @@ private:
 
 using BodyArray = VELMDynamicArray<VELMPersistentID>;
 
-class ProbeBodies : public BodyArray {
-public:
-    explicit ProbeBodies(int* destroyed) : m_destroyed(destroyed) {}
-    ~ProbeBodies() override { ++*m_destroyed; }
-
-private:
-    int* m_destroyed;
-};
+using ProbeBodies = DestructionCounter<BodyArray>;
 
 BodyArray* NewBodies(int* destroyed, std::initializer_list<const char*> ids) {
     BodyArray* bodies = new ProbeBodies(destroyed);

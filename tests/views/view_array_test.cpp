@@ -7,23 +7,9 @@
 #include "VELMVisualizationRep.h"
 
 namespace {
-class ProbeView : public VELMDefaultVisualizationView {
-public:
-    explicit ProbeView(int* destroyed) : m_destroyed(destroyed) {}
-    ~ProbeView() override { ++*m_destroyed; }
+using ProbeView = DestructionCounter<VELMDefaultVisualizationView>;
 
-private:
-    int* m_destroyed;
-};
-
-class ProbePIDArray : public VELMDefaultVisualizationPIDArray {
-public:
-    explicit ProbePIDArray(int* destroyed) : m_destroyed(destroyed) {}
-    ~ProbePIDArray() override { ++*m_destroyed; }
-
-private:
-    int* m_destroyed;
-};
+using ProbePIDArray = DestructionCounter<VELMDefaultVisualizationPIDArray>;
 
 int CountOf(const VELMVisualizationViewArray& array) {
     int count = -1;

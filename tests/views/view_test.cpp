@@ -193,24 +193,9 @@ TEST(View, ViewAxisKeepsTheLengthsItWasGiven) {
     EXPECT_EQ(VELMVectorf(read.v[6], read.v[7], read.v[8]).Length(), 2.0);
 }
 
-// The two counted members of a view, shared through handles, tested alike.
-class ProbePIDArray : public VELMDefaultVisualizationPIDArray {
-public:
-    explicit ProbePIDArray(int* destroyed) : m_destroyed(destroyed) {}
-    ~ProbePIDArray() override { ++*m_destroyed; }
+using ProbePIDArray = DestructionCounter<VELMDefaultVisualizationPIDArray>;
 
-private:
-    int* m_destroyed;
-};
-
-class ProbeEntityID : public VELMDefaultVisualizationEntityID {
-public:
-    explicit ProbeEntityID(int* destroyed) : m_destroyed(destroyed) {}
-    ~ProbeEntityID() override { ++*m_destroyed; }
-
-private:
-    int* m_destroyed;
-};
+using ProbeEntityID = DestructionCounter<VELMDefaultVisualizationEntityID>;
 
 struct AnnotationPIDsMember {
     using Probe = ProbePIDArray;
