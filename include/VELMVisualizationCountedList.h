@@ -60,6 +60,9 @@ public:
     // Releases every member, first to last, and leaves the list empty. The list is emptied
     // before the first release, since releasing a member may reach this list again.
     void Clear() {
+        if (m_items.Count() == 0) {
+            return; // nothing to release, and no scratch array to allocate
+        }
         VELMDynamicArray<T*> items;
         items.Swap(m_items);
         for (int i = 0; i < items.Count(); ++i) {

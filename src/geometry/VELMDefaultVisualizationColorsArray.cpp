@@ -33,5 +33,5 @@ VELMResult VELMDefaultVisualizationColorsArray::GetColors(const VELMVisualizatio
 }
 
 VELMResult VELMDefaultVisualizationColorsArray::AddColor(VELMVisualizationColor* color) {
-    return m_colors.Add(color).IsSuccess() ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return m_colors.Add(color);
 }

@@ -27,5 +27,5 @@ VELMResult VELMDefaultVisualizationPIDArray::AddPID(const VELMString& pid) {
     if (pid.length() == 0) {
         return VELM_RESULT_INVALID_ARGUMENT;
     }
-    return m_pids.Add(pid).IsSuccess() ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return m_pids.Add(pid);
 }

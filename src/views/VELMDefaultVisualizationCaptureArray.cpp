@@ -24,8 +24,6 @@ VELMDefaultVisualizationCaptureArray::GetCapture(int index,
 }
 
 VELMResult VELMDefaultVisualizationCaptureArray::AddCapture(VELMVisualizationCapture* capture) {
-    if (!capture) {
-        return VELM_RESULT_INVALID_ARGUMENT;
-    }
-    return m_captures.Add(capture).IsSuccess() ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    // The list refuses null and raises what it stores.
+    return m_captures.Add(capture);
 }

@@ -24,8 +24,6 @@ VELMResult VELMDefaultVisualizationViewArray::GetView(int index,
 }
 
 VELMResult VELMDefaultVisualizationViewArray::AddView(VELMVisualizationView* view) {
-    if (!view) {
-        return VELM_RESULT_INVALID_ARGUMENT;
-    }
-    return m_views.Add(view).IsSuccess() ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    // The list refuses null and raises what it stores.
+    return m_views.Add(view);
 }
