@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Runs every unit-test program of a build under valgrind memcheck; any memory error or definite
+# or indirect leak fails the run. The test that limits its own address space cannot run under
+# valgrind and is left out.
+set -euo pipefail
+build=${1:?usage: run_memcheck.sh BUILD_DIR}
+status=0
+for program in "$build"/tests/velm_*_tests "$build"/tests/*/velm_*_tests; do
+    [ -x "$program" ] || continue
+    log=$(mktemp)
+    if valgrind -q --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite,indirect \
+        --show-leak-kinds=definite,indirect "$program" --gtest_brief=1 \
+        --gtest_filter='-*FailedAllocation*' >"$log" 2>&1; then
+        echo "memcheck clean: $(basename "$program")"
+    else
+        echo "memcheck FAILED: $(basename "$program")"
+        cat "$log"
+        status=1
+    fi
+    rm -f "$log"
+done
+exit $status
