@@ -1,0 +1,56 @@
+#pragma once
+
+#include "VELMResult.h"
+#include "VELMString.h"
+#include "VELMVisualizationBody.h"
+#include "VELMVisualizationCountedList.h"
+#include "VELMVisualizationTransform.h"
+#include "foundation/VELMStringCopy.h"
+
+// The rules that the point, wire and mesh bodies apply alike to their strings and member lists.
+
+// Copies a held PID or display name out; FAILURE when it is empty (the empty string is still
+// written) or when memory runs out (the output then stays as it was).
+inline VELMResult VELMBodyCopyString(const VELMString& held, VELMString& out) {
+    if (!VELMCopyString(held, out)) {
+        return VELM_RESULT_FAILURE;
+    }
+    return held.length() > 0 ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+}
+
+// Replaces a held PID or display name; FAILURE, with the held one kept, when memory runs out.
+inline VELMResult VELMBodyStoreString(const VELMString& in, VELMString& held) {
+    return VELMCopyString(in, held) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+}
+
+// Lends the member at index: null first, INVALID_ARGUMENT outside 0..count-1.
+template <class T>
+VELMResult VELMBodyGetMember(const VELMCountedList<T>& members, int index, T*& member) {
+    member = nullptr;
+    if (index < 0 || index >= members.Count()) {
+        return VELM_RESULT_INVALID_ARGUMENT;
+    }
+    member = members.Get(index);
+    return member ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+}
+
+// Appends member with one reference; only a list that grew by one has raised it.
+template <class T> VELMResult VELMBodyAddMember(VELMCountedList<T>& members, T* member) {
+    if (!member) {
+        return VELM_RESULT_INVALID_ARGUMENT;
+    }
+    return members.Add(member).IsSuccess() ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+}
+
+// Hands transform to every member of the default class Default, first to last, ignoring their
+// results. Members are held by interface, and a host may add its own class: such a member has
+// no placement of ours and is left alone instead of being called as what it is not.
+template <class Default, class T>
+void VELMBodyTransformMembers(const VELMCountedList<T>& members,
+                              const VELMDefaultVisualizationTransform& transform) {
+    for (int i = 0; i < members.Count(); ++i) {
+        if (Default* member = dynamic_cast<Default*>(members.Get(i))) {
+            member->ApplyTransformation(transform);
+        }
+    }
+}

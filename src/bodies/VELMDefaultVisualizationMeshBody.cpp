@@ -1,0 +1,112 @@
+#include "VELMVisualizationMeshBody.h"
+
+#include "bodies/VELMBodyRules.h"
+
+VELMVisualizationMeshBody::~VELMVisualizationMeshBody() = default;
+
+VELMDefaultVisualizationMeshBody::~VELMDefaultVisualizationMeshBody() {
+    CleanUpFaces();
+    CleanUpEdges();
+    CleanUpEntityID();
+}
+
+VELMResult VELMDefaultVisualizationMeshBody::GetEntityID(VELMVisualizationEntityID*& id) {
+    id = m_entityID;
+    return id ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+}
+
+VELMResult VELMDefaultVisualizationMeshBody::GetPID(VELMString& pid) const {
+    return VELMBodyCopyString(m_pid, pid);
+}
+
+VELMResult VELMDefaultVisualizationMeshBody::GetType(VELMString& type) {
+    return VELMCopyString(VELM_VIS_BODY_MESH, type) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+}
+
+VELMResult VELMDefaultVisualizationMeshBody::GetDisplayName(VELMString& name) const {
+    return VELMBodyCopyString(m_displayName, name);
+}
+
+VELMVisualizationBody::VizGeometryType_t VELMDefaultVisualizationMeshBody::GetGeometryType() const {
+    return m_geometryType;
+}
+
+bool VELMDefaultVisualizationMeshBody::IsPart() const {
+    return m_geometryType == VIZ_GEOMETRY_PART;
+}
+
+bool VELMDefaultVisualizationMeshBody::IsConstruction() const {
+    return m_geometryType == VIZ_GEOMETRY_CONSTRUCTION;
+}
+
+bool VELMDefaultVisualizationMeshBody::IsNUVCG() const {
+    return m_geometryType == VIZ_GEOMETRY_NUVCG;
+}
+
+VELMResult VELMDefaultVisualizationMeshBody::GetFaceCount(int& count) const {
+    count = m_faces.Count();
+    return VELM_RESULT_SUCCESS;
+}
+
+VELMResult VELMDefaultVisualizationMeshBody::GetFace(int index,
+                                                     VELMVisualizationMesh*& face) const {
+    return VELMBodyGetMember(m_faces, index, face);
+}
+
+VELMResult VELMDefaultVisualizationMeshBody::GetEdgeCount(int& count) const {
+    count = m_edges.Count();
+    return VELM_RESULT_SUCCESS;
+}
+
+VELMResult VELMDefaultVisualizationMeshBody::GetEdge(int index,
+                                                     VELMVisualizationWire*& edge) const {
+    return VELMBodyGetMember(m_edges, index, edge);
+}
+
+VELMResult VELMDefaultVisualizationMeshBody::SetDisplayName(const VELMString& name) {
+    return VELMBodyStoreString(name, m_displayName);
+}
+
+VELMResult VELMDefaultVisualizationMeshBody::SetEntityID(VELMVisualizationEntityID* id) {
+    if (!id) {
+        return VELM_RESULT_INVALID_ARGUMENT;
+    }
+    m_entityID = VELMVisualizationEntityIDHandle(id);
+    return VELM_RESULT_SUCCESS;
+}
+
+VELMResult VELMDefaultVisualizationMeshBody::AddFace(VELMVisualizationMesh* face) {
+    return VELMBodyAddMember(m_faces, face);
+}
+
+VELMResult VELMDefaultVisualizationMeshBody::AddEdge(VELMVisualizationWire* edge) {
+    return VELMBodyAddMember(m_edges, edge);
+}
+
+VELMResult VELMDefaultVisualizationMeshBody::SetPID(const VELMString& pid) {
+    return VELMBodyStoreString(pid, m_pid);
+}
+
+VELMResult VELMDefaultVisualizationMeshBody::ApplyTransformation(
+    const VELMDefaultVisualizationTransform& transform) {
+    VELMBodyTransformMembers<VELMDefaultVisualizationMesh>(m_faces, transform);
+    VELMBodyTransformMembers<VELMDefaultVisualizationWire>(m_edges, transform);
+    return VELM_RESULT_SUCCESS;
+}
+
+VELMResult VELMDefaultVisualizationMeshBody::SetGeometryType(VizGeometryType_t type) {
+    m_geometryType = type;
+    return VELM_RESULT_SUCCESS;
+}
+
+void VELMDefaultVisualizationMeshBody::CleanUpFaces() {
+    m_faces.Clear();
+}
+
+void VELMDefaultVisualizationMeshBody::CleanUpEdges() {
+    m_edges.Clear();
+}
+
+void VELMDefaultVisualizationMeshBody::CleanUpEntityID() {
+    m_entityID = VELMVisualizationEntityIDHandle();
+}

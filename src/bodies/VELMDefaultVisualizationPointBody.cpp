@@ -1,0 +1,93 @@
+#include "VELMVisualizationPointBody.h"
+
+#include "bodies/VELMBodyRules.h"
+
+VELMVisualizationPointBody::~VELMVisualizationPointBody() = default;
+
+VELMDefaultVisualizationPointBody::~VELMDefaultVisualizationPointBody() {
+    CleanUpPointSets();
+    CleanUpEntityID();
+}
+
+VELMResult VELMDefaultVisualizationPointBody::GetEntityID(VELMVisualizationEntityID*& id) {
+    id = m_entityID;
+    return id ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+}
+
+VELMResult VELMDefaultVisualizationPointBody::GetPID(VELMString& pid) const {
+    return VELMBodyCopyString(m_pid, pid);
+}
+
+VELMResult VELMDefaultVisualizationPointBody::GetType(VELMString& type) {
+    return VELMCopyString(VELM_VIS_BODY_POINT, type) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+}
+
+VELMResult VELMDefaultVisualizationPointBody::GetDisplayName(VELMString& name) const {
+    return VELMBodyCopyString(m_displayName, name);
+}
+
+VELMVisualizationBody::VizGeometryType_t
+VELMDefaultVisualizationPointBody::GetGeometryType() const {
+    return m_geometryType;
+}
+
+bool VELMDefaultVisualizationPointBody::IsPart() const {
+    return m_geometryType == VIZ_GEOMETRY_PART;
+}
+
+bool VELMDefaultVisualizationPointBody::IsConstruction() const {
+    return m_geometryType == VIZ_GEOMETRY_CONSTRUCTION;
+}
+
+bool VELMDefaultVisualizationPointBody::IsNUVCG() const {
+    return m_geometryType == VIZ_GEOMETRY_NUVCG;
+}
+
+VELMResult VELMDefaultVisualizationPointBody::GetPointSetCount(int& count) const {
+    count = m_pointSets.Count();
+    return VELM_RESULT_SUCCESS;
+}
+
+VELMResult VELMDefaultVisualizationPointBody::GetPointSet(int index,
+                                                          VELMVisualizationPoints*& pointSet) {
+    return VELMBodyGetMember(m_pointSets, index, pointSet);
+}
+
+VELMResult VELMDefaultVisualizationPointBody::SetDisplayName(const VELMString& name) {
+    return VELMBodyStoreString(name, m_displayName);
+}
+
+VELMResult VELMDefaultVisualizationPointBody::SetEntityID(VELMVisualizationEntityID* id) {
+    if (!id) {
+        return VELM_RESULT_INVALID_ARGUMENT;
+    }
+    m_entityID = VELMVisualizationEntityIDHandle(id);
+    return VELM_RESULT_SUCCESS;
+}
+
+VELMResult VELMDefaultVisualizationPointBody::AddPointSet(VELMVisualizationPoints* pointSet) {
+    return VELMBodyAddMember(m_pointSets, pointSet);
+}
+
+VELMResult VELMDefaultVisualizationPointBody::SetPID(const VELMString& pid) {
+    return VELMBodyStoreString(pid, m_pid);
+}
+
+VELMResult VELMDefaultVisualizationPointBody::ApplyTransformation(
+    const VELMDefaultVisualizationTransform& transform) {
+    VELMBodyTransformMembers<VELMDefaultVisualizationPoints>(m_pointSets, transform);
+    return VELM_RESULT_SUCCESS;
+}
+
+VELMResult VELMDefaultVisualizationPointBody::SetGeometryType(VizGeometryType_t type) {
+    m_geometryType = type;
+    return VELM_RESULT_SUCCESS;
+}
+
+void VELMDefaultVisualizationPointBody::CleanUpPointSets() {
+    m_pointSets.Clear();
+}
+
+void VELMDefaultVisualizationPointBody::CleanUpEntityID() {
+    m_entityID = VELMVisualizationEntityIDHandle();
+}

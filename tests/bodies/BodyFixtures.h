@@ -1,0 +1,146 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "VELMVisualizationRep.h"
+
+// The member lists of the three bodies, each with its adder and its getters, so that one test
+// covers every list.
+struct PointSets {
+    using Body = VELMDefaultVisualizationPointBody;
+    using Member = VELMVisualizationPoints;
+    using Object = VELMDefaultVisualizationPoints;
+    static VELMResult Add(Body& body, Member* member) { return body.AddPointSet(member); }
+    static int Count(Body& body) {
+        int count = -1;
+        body.GetPointSetCount(count);
+        return count;
+    }
+    static VELMResult Get(Body& body, int index, Member*& member) {
+        return body.GetPointSet(index, member);
+    }
+};
+struct Wires {
+    using Body = VELMDefaultVisualizationWireBody;
+    using Member = VELMVisualizationWire;
+    using Object = VELMDefaultVisualizationPolyline;
+    static VELMResult Add(Body& body, Member* member) { return body.AddWire(member); }
+    static int Count(Body& body) {
+        int count = -1;
+        body.GetWireCount(count);
+        return count;
+    }
+    static VELMResult Get(Body& body, int index, Member*& member) {
+        return body.GetWire(index, member);
+    }
+};
+struct Faces {
+    using Body = VELMDefaultVisualizationMeshBody;
+    using Member = VELMVisualizationMesh;
+    using Object = VELMDefaultVisualizationMesh;
+    static VELMResult Add(Body& body, Member* member) { return body.AddFace(member); }
+    static int Count(Body& body) {
+        int count = -1;
+        body.GetFaceCount(count);
+        return count;
+    }
+    static VELMResult Get(Body& body, int index, Member*& member) {
+        return body.GetFace(index, member);
+    }
+};
+struct Edges {
+    using Body = VELMDefaultVisualizationMeshBody;
+    using Member = VELMVisualizationWire;
+    using Object = VELMDefaultVisualizationWire;
+    static VELMResult Add(Body& body, Member* member) { return body.AddEdge(member); }
+    static int Count(Body& body) {
+        int count = -1;
+        body.GetEdgeCount(count);
+        return count;
+    }
+    static VELMResult Get(Body& body, int index, Member*& member) {
+        return body.GetEdge(index, member);
+    }
+};
+
+// Every member a body lends, list after list, read back through its getters.
+template <class List> void AppendMembers(typename List::Body& body, std::vector<const void*>& out) {
+    const int count = List::Count(body);
+    for (int i = 0; i < count; ++i) {
+        typename List::Member* member = nullptr;
+        List::Get(body, i, member);
+        out.push_back(member);
+    }
+}
+
+// The three bodies: their lists, their type name and the filling that a test starts from.
+struct PointBodyKind {
+    using Body = VELMDefaultVisualizationPointBody;
+    static std::string TypeName() { return "VELMVisualizationPointBody"; }
+    static const VELMString& Constant() { return VELMVisualizationBody::VELM_VIS_BODY_POINT; }
+    static std::vector<const void*> Members(Body& body) {
+        std::vector<const void*> members;
+        AppendMembers<PointSets>(body, members);
+        return members;
+    }
+    static void AddOneOfEach(Body& body) { body.AddPointSet(new PointSets::Object); }
+};
+struct WireBodyKind {
+    using Body = VELMDefaultVisualizationWireBody;
+    static std::string TypeName() { return "VELMVisualizationWireBody"; }
+    static const VELMString& Constant() { return VELMVisualizationBody::VELM_VIS_BODY_WIRE; }
+    static std::vector<const void*> Members(Body& body) {
+        std::vector<const void*> members;
+        AppendMembers<Wires>(body, members);
+        return members;
+    }
+    static void AddOneOfEach(Body& body) { body.AddWire(new Wires::Object); }
+};
+struct MeshBodyKind {
+    using Body = VELMDefaultVisualizationMeshBody;
+    static std::string TypeName() { return "VELMVisualizationMeshBody"; }
+    static const VELMString& Constant() { return VELMVisualizationBody::VELM_VIS_BODY_MESH; }
+    static std::vector<const void*> Members(Body& body) {
+        std::vector<const void*> members;
+        AppendMembers<Faces>(body, members);
+        members.push_back(nullptr); // keeps a face apart from an edge
+        AppendMembers<Edges>(body, members);
+        return members;
+    }
+    static void AddOneOfEach(Body& body) {
+        body.AddFace(new Faces::Object);
+        body.AddEdge(new Edges::Object);
+    }
+};
+
+// Everything a caller can read back from a body, to show that a refused call changed nothing.
+template <class Body> struct BodySnapshot {
+    std::vector<const void*> members;
+    VELMVisualizationEntityID* id = nullptr;
+    unsigned idCount = 0;
+    std::string type;
+    std::string pid;
+    std::string name;
+    int geometryType = 0;
+
+    template <class Kind> static BodySnapshot Of(Body& body) {
+        BodySnapshot snapshot;
+        snapshot.members = Kind::Members(body);
+        body.GetEntityID(snapshot.id);
+        snapshot.idCount = snapshot.id ? snapshot.id->GetReferenceCount() : 0;
+        VELMString text;
+        body.GetType(text);
+        snapshot.type = text.toUTF8();
+        body.GetPID(text);
+        snapshot.pid = text.toUTF8();
+        body.GetDisplayName(text);
+        snapshot.name = text.toUTF8();
+        snapshot.geometryType = body.GetGeometryType();
+        return snapshot;
+    }
+    bool operator==(const BodySnapshot& o) const {
+        return members == o.members && id == o.id && idCount == o.idCount && type == o.type &&
+               pid == o.pid && name == o.name && geometryType == o.geometryType;
+    }
+};
