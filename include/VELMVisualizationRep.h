@@ -30,6 +30,7 @@
 #include "VELMVisualizationNormalsArray.h"
 #include "VELMVisualizationObject.h"
 #include "VELMVisualizationPIDArray.h"
+#include "VELMVisualizationPMIBody.h"
 #include "VELMVisualizationPointBody.h"
 #include "VELMVisualizationPoints.h"
 #include "VELMVisualizationPointsArray.h"

@@ -1,0 +1,5 @@
+#include "VELMVisualizationPMIBody.h"
+
+VELMVisualizationPMIBody::~VELMVisualizationPMIBody() = default;
+
+VELMDynamicArray<VELMPersistentID>* VELMVisualizationPMIBody::AccessLinkArray() { return nullptr; }
