@@ -16,14 +16,8 @@ void Run::AddKept(const char* what, std::function<bool()> holds) {
     m_kept.emplace_back(what, std::move(holds));
 }
 
-void Run::Record(const char* what, bool succeeded, bool mustReport) {
-    // The call has run: it met the failure when the failure has happened by now but had not
-    // by the end of the previous call.
-    bool met = failing_allocator::Failed() && !m_failureSeen;
-    m_failureSeen = failing_allocator::Failed();
-    if (mustReport && met && succeeded) {
-        Fault(what, "reported success after one of its allocations failed");
-    } else if (!succeeded && !failing_allocator::Failed()) {
+void Run::Record(const char* what, bool succeeded) {
+    if (!succeeded && !failing_allocator::Failed()) {
         Fault(what, "failed although no allocation failed");
     }
     Pause pause;

@@ -10,10 +10,11 @@
 
 // A scenario is a run of library calls that the driver repeats once unarmed, to count its
 // allocations, and then once for every N with the N-th allocation failing. Each call goes
-// through Step, which holds it to the rule: a call that met the failed allocation reports a
-// failure (and, given a check, left its object as the check says), and no call fails unless an
-// allocation has failed. Keep registers what earlier calls built; it is read back after every
-// later call. Checks run with the allocator paused, so they may allocate freely.
+// through Step, which holds it to the rule: no call fails unless an allocation has failed, and
+// a failed call left its object as its check says. A call may also recover from the failure
+// (a lost spare block, a retried allocation) and succeed; then the properties registered with
+// Keep prove that its result is whole: every one is read back after every later call. Checks
+// run with the allocator paused, so they may allocate freely.
 class Run {
 public:
     // The call text and its result, for Step: run.Step(VELM_CALL(array->AddPID(pid))).
@@ -25,7 +26,7 @@ public:
         return Step(what, result, [] { return true; });
     }
     template <class Check> bool Step(const char* what, VELMResult result, const Check& unchanged) {
-        Record(what, result.IsSuccess(), true);
+        Record(what, result.IsSuccess());
         if (result.IsFailure()) {
             failing_allocator::Pause pause;
             if (!unchanged()) {
@@ -37,7 +38,7 @@ public:
     // A call with no result to report (a constructor, an assignment, a void setter): it may
     // meet the failure, and afterwards consistent must hold whether or not it did.
     template <class Check> void Quiet(const char* what, const Check& consistent) {
-        Record(what, true, false);
+        Record(what, true);
         failing_allocator::Pause pause;
         if (!consistent()) {
             Fault(what, "the object's getters disagree after the call");
@@ -49,7 +50,7 @@ public:
         T* object = new (std::nothrow) T(std::forward<Args>(args)...);
         // A constructor cannot report: one that met the failure inside is judged by the calls
         // that follow.
-        Record(what, object != nullptr, false);
+        Record(what, object != nullptr);
         return object;
     }
     // Registers a property of what is built so far; it must hold after every later call.
@@ -78,14 +79,12 @@ public:
     ~Run();
 
 private:
-    // Checks one call; mustReport: a failure it met must show in its result. Then reads back
-    // every kept property.
-    void Record(const char* what, bool succeeded, bool mustReport);
+    // Checks one call, then reads back every kept property.
+    void Record(const char* what, bool succeeded);
     void Fault(const char* what, const char* fault);
     void AddKept(const char* what, std::function<bool()> holds);
     void ReadBack(const char* after);
 
-    bool m_failureSeen = false; // the failure had happened by the previous call's end
     std::vector<Problem> m_problems;
     std::vector<std::pair<const char*, std::function<bool()>>> m_kept;
 };
