@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "foundation/VELMStringCopy.h"
+
 namespace {
 // A copy of text the caller owns, or null when memory runs out.
 std::unique_ptr<VELMString> CopyText(const VELMString& text) {
@@ -46,7 +48,9 @@ VELMResult VELMDefaultVisualizationEntityID::GetLongEntityID(std::int32_t& id) c
 }
 
 VELMResult VELMDefaultVisualizationEntityID::GetStringEntityID(VELMString& id) const {
-    id = m_stringID ? *m_stringID : VELM_VIS_ENTITY_ID_STR_UNKNOWN;
+    if (!VELMCopyString(m_stringID ? *m_stringID : VELM_VIS_ENTITY_ID_STR_UNKNOWN, id)) {
+        return VELM_RESULT_FAILURE;
+    }
     return IsTextKnown() ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "VELMTransformKernel.h"
+#include "foundation/VELMStringCopy.h"
 
 namespace {
 // The float nearest to 1e-8.
@@ -83,8 +84,8 @@ VELMDefaultVisualizationTransform::operator=(const VELMDefaultVisualizationTrans
 }
 
 VELMResult VELMDefaultVisualizationTransform::GetType(VELMString& type) {
-    type = VELM_VIS_ATTR_TRANSFORM;
-    return VELM_RESULT_SUCCESS;
+    return VELMCopyString(VELM_VIS_ATTR_TRANSFORM, type) ? VELM_RESULT_SUCCESS
+                                                         : VELM_RESULT_FAILURE;
 }
 
 VELMResult VELMDefaultVisualizationTransform::GetTransform(const float*& matrix,

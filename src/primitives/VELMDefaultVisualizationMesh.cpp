@@ -33,8 +33,7 @@ VELMResult VELMDefaultVisualizationMesh::GetPID(VELMString& pid) const {
 }
 
 VELMResult VELMDefaultVisualizationMesh::GetType(VELMString& type) {
-    type = VELM_VIS_DATA_MESH;
-    return VELM_RESULT_SUCCESS;
+    return VELMCopyString(VELM_VIS_DATA_MESH, type) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
 }
 
 VELMResult VELMDefaultVisualizationMesh::GetPoints(VELMVisualizationPointsArray*& points) const {

@@ -12,8 +12,7 @@ VELMDefaultVisualizationPoints::~VELMDefaultVisualizationPoints() {
 }
 
 VELMResult VELMDefaultVisualizationPoints::GetType(VELMString& type) {
-    type = VELM_VIS_DATA_POINTS;
-    return VELM_RESULT_SUCCESS;
+    return VELMCopyString(VELM_VIS_DATA_POINTS, type) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
 }
 
 VELMResult VELMDefaultVisualizationPoints::GetEntityID(VELMVisualizationEntityID*& id) {

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "VELMVisualizationCountedList.h"
+#include "foundation/VELMStringCopy.h"
 
 VELMDefaultVisualizationPolyline::VELMDefaultVisualizationPolyline() {
     // Should memory run out the polyline has no point set, and every operation that needs one
@@ -16,8 +17,7 @@ VELMDefaultVisualizationPolyline::~VELMDefaultVisualizationPolyline() {
 }
 
 VELMResult VELMDefaultVisualizationPolyline::GetType(VELMString& type) {
-    type = VELM_VIS_DATA_POLYLINE;
-    return VELM_RESULT_SUCCESS;
+    return VELMCopyString(VELM_VIS_DATA_POLYLINE, type) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
 }
 
 VELMResult

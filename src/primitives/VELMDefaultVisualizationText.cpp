@@ -3,6 +3,7 @@
 #include <new>
 
 #include "VELMVisualizationCountedList.h"
+#include "foundation/VELMStringCopy.h"
 
 VELMVisualizationText::~VELMVisualizationText() = default;
 
@@ -19,13 +20,14 @@ VELMResult VELMDefaultVisualizationText::GetEntityID(VELMVisualizationEntityID*&
 }
 
 VELMResult VELMDefaultVisualizationText::GetPID(VELMString& pid) const {
-    pid = m_pid;
+    if (!VELMCopyString(m_pid, pid)) {
+        return VELM_RESULT_FAILURE;
+    }
     return m_pid.length() > 0 ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
 }
 
 VELMResult VELMDefaultVisualizationText::GetType(VELMString& type) {
-    type = VELM_VIS_DATA_TEXT;
-    return VELM_RESULT_SUCCESS;
+    return VELMCopyString(VELM_VIS_DATA_TEXT, type) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
 }
 
 VELMResult VELMDefaultVisualizationText::GetText(VELMString& text,
@@ -38,7 +40,9 @@ VELMResult VELMDefaultVisualizationText::GetText(VELMString& text,
     if (!m_textProperties) {
         return VELM_RESULT_FAILURE;
     }
-    text = m_text;
+    if (!VELMCopyString(m_text, text)) {
+        return VELM_RESULT_FAILURE;
+    }
     properties = m_textProperties;
     color = m_color;
     return VELM_RESULT_SUCCESS;
@@ -68,10 +72,9 @@ VELMResult VELMDefaultVisualizationText::SetText(const VELMString& text,
         color ? color : new (std::nothrow) VELMDefaultVisualizationColor);
     VELMVisualizationEntityIDHandle keepID(
         id ? id : new (std::nothrow) VELMDefaultVisualizationEntityID);
-    if (!keepColor.IsValid() || !keepID.IsValid()) {
+    if (!keepColor.IsValid() || !keepID.IsValid() || !VELMCopyString(text, m_text)) {
         return VELM_RESULT_FAILURE;
     }
-    m_text = text;
     VELMReplaceCounted(m_textProperties, properties);
     SetTextColor(keepColor);
     SetEntityID(keepID);
@@ -87,8 +90,7 @@ VELMResult VELMDefaultVisualizationText::SetTextColor(VELMVisualizationColor* co
 }
 
 VELMResult VELMDefaultVisualizationText::SetPID(const VELMString& pid) {
-    m_pid = pid;
-    return VELM_RESULT_SUCCESS;
+    return VELMCopyString(pid, m_pid) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
 }
 
 bool VELMDefaultVisualizationText::CheckAddData() {

@@ -22,8 +22,7 @@ VELMResult VELMDefaultVisualizationWire::GetPID(VELMString& pid) const {
 }
 
 VELMResult VELMDefaultVisualizationWire::GetType(VELMString& type) {
-    type = VELM_VIS_DATA_WIRE;
-    return VELM_RESULT_SUCCESS;
+    return VELMCopyString(VELM_VIS_DATA_WIRE, type) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
 }
 
 VELMResult VELMDefaultVisualizationWire::GetPoints(VELMVisualizationPointsArray*& points) const {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Gk_Func.h"
+#include "foundation/VELMStringCopy.h"
 
 namespace {
 bool IsFiniteTriple(const float* values) {
@@ -33,8 +34,7 @@ VELMResult VELMDefaultVisualizationCamera::GetCameraName(VELMString& name) const
     if (m_cameraName.length() == 0) {
         return VELM_RESULT_FAILURE;
     }
-    name = m_cameraName;
-    return VELM_RESULT_SUCCESS;
+    return VELMCopyString(m_cameraName, name) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
 }
 
 VELMResult VELMDefaultVisualizationCamera::GetPerspectiveViewAngle(float& angle) const {
@@ -70,8 +70,7 @@ VELMResult VELMDefaultVisualizationCamera::SetCameraName(const VELMString& name)
     if (name.length() == 0) {
         return VELM_RESULT_INVALID_ARGUMENT;
     }
-    m_cameraName = name;
-    return VELM_RESULT_SUCCESS;
+    return VELMCopyString(name, m_cameraName) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
 }
 
 VELMResult VELMDefaultVisualizationCamera::SetPerspectiveCamera(float angle) {
