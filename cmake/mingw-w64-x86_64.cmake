@@ -24,7 +24,7 @@ set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
 
 # Debian keeps wine64 off PATH, in /usr/lib/wine.
-find_program(VELM_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_CACHE)
+find_program(VELM_WINE64 NAMES wine64 PATHS /usr/lib/wine)
 if(VELM_WINE64)
     set(CMAKE_CROSSCOMPILING_EMULATOR ${VELM_WINE64})
 endif()
