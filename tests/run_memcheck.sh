@@ -7,6 +7,8 @@ build=${1:?usage: run_memcheck.sh BUILD_DIR}
 status=0
 for program in "$build"/tests/velm_*_tests "$build"/tests/*/velm_*_tests; do
     [ -x "$program" ] || continue
+    # The stress tests are sized for native speed, not for valgrind.
+    [ "$(basename "$program")" = velm_stress_tests ] && continue
     log=$(mktemp)
     if valgrind -q --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite,indirect \
         --show-leak-kinds=definite,indirect "$program" --gtest_brief=1 \
