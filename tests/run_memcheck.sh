@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Runs every unit-test program of a build under valgrind memcheck; any memory error or definite
-# or indirect leak fails the run. The test that limits its own address space cannot run under
-# valgrind and is left out.
+# or indirect leak fails the run. The test that limits its own address space, the stress tests
+# and the allocation-failure driver are left out.
 set -euo pipefail
 build=${1:?usage: run_memcheck.sh BUILD_DIR}
 status=0
 for program in "$build"/tests/velm_*_tests "$build"/tests/*/velm_*_tests; do
     [ -x "$program" ] || continue
-    # The stress tests are sized for native speed, not for valgrind.
-    [ "$(basename "$program")" = velm_stress_tests ] && continue
+    # The stress tests are sized for native speed, not for valgrind; the allocation-failure
+    # driver brings its own allocator, which valgrind would replace.
+    case "$(basename "$program")" in velm_stress_tests | velm_allocfail_tests) continue ;; esac
     log=$(mktemp)
     if valgrind -q --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite,indirect \
         --show-leak-kinds=definite,indirect "$program" --gtest_brief=1 \
