@@ -100,9 +100,9 @@ void TransformTriples(const VELMDefaultVisualizationTransform& transform,
         const float* translation = nullptr;
         transform.GetTransform(matrix, translation);
         if (asPoints) {
-            TransformPoints(matrix, translation, data, floats);
+            TransformPoints(matrix, translation, data, data, floats);
         } else {
-            TransformNormals(matrix, data, floats);
+            TransformNormals(matrix, data, data, floats);
         }
         return;
     }
