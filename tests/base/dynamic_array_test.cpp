@@ -86,6 +86,53 @@ TEST(VELMDynamicArray, AppendIsOneBulkCopyAndRefusesBadCounts) {
     EXPECT_EQ(floats.Count(), 1001);
 }
 
+TEST(VELMDynamicArray, AppendUninitializedHandsOutTheNewElementsOnce) {
+    VELMDynamicArray<float> floats;
+    floats.Add(-1.0f);
+    float* first = nullptr;
+    ASSERT_EQ(floats.AppendUninitialized(1000, first), VELM_RESULT_SUCCESS);
+    ASSERT_EQ(first, floats.Data() + 1);
+    EXPECT_EQ(floats.Count(), 1001);
+    EXPECT_EQ(floats.Capacity(), 1001) << "one reserve for the whole run";
+    for (int i = 0; i < 1000; ++i) {
+        first[i] = i * 0.5f;
+    }
+    // a second run follows the first; the elements before it stay
+    ASSERT_EQ(floats.AppendUninitialized(2, first), VELM_RESULT_SUCCESS);
+    ASSERT_EQ(first, floats.Data() + 1001);
+    first[0] = first[1] = 7.0f;
+    EXPECT_EQ(floats[0], -1.0f);
+    EXPECT_EQ(floats[1000], 999 * 0.5f);
+    EXPECT_EQ(floats[1002], 7.0f);
+
+    // refused counts and one that would push the count past int: first is null and nothing
+    // changes
+    const struct {
+        int count;
+        VELMResult expected;
+    } cases[] = {{-1, VELM_RESULT_INVALID_ARGUMENT},
+                 {INT_MAX, VELM_RESULT_INVALID_ARGUMENT},
+                 {INT_MAX - 1002, VELM_RESULT_INVALID_ARGUMENT},
+                 {0, VELM_RESULT_SUCCESS}};
+    for (const auto& c : cases) {
+        first = floats.Data();
+        EXPECT_EQ(floats.AppendUninitialized(c.count, first), c.expected) << c.count;
+        EXPECT_EQ(first, nullptr) << c.count;
+        EXPECT_EQ(floats.Count(), 1003) << c.count;
+    }
+    EXPECT_EQ(floats[1002], 7.0f);
+
+    // INT_MAX blocks of 64 bytes: beyond what any allocator gives
+    struct Block {
+        double values[8];
+    };
+    VELMDynamicArray<Block> blocks;
+    Block* run = blocks.Data();
+    EXPECT_EQ(blocks.AppendUninitialized(INT_MAX, run), VELM_RESULT_FAILURE);
+    EXPECT_EQ(run, nullptr);
+    EXPECT_EQ(blocks.Count(), 0);
+}
+
 TEST(VELMDynamicArray, ImpossibleReserveFailsAndKeepsElements) {
     VELMDynamicArray<VELMString> strings;
     strings.Add(Numbered(3));
