@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -132,6 +135,48 @@ TEST(VELMDynamicArray, AppendUninitializedHandsOutTheNewElementsOnce) {
     EXPECT_EQ(run, nullptr);
     EXPECT_EQ(blocks.Count(), 0);
 }
+
+#if defined(__linux__)
+// The VmFlags of the mapping that holds address, from /proc/self/smaps; empty when not found.
+std::string MappingFlags(const void* address) {
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(address);
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool inside = false;
+    while (std::getline(smaps, line)) {
+        std::uintptr_t start = 0;
+        std::uintptr_t end = 0;
+        char dash = 0;
+        std::istringstream range(line);
+        if (range >> std::hex >> start >> dash >> end && dash == '-') {
+            inside = start <= at && at < end;
+        } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+            return line;
+        }
+    }
+    return std::string();
+}
+
+TEST(VELMDynamicArray, LargeBlocksAskForHugePagesSmallOnesDoNot) {
+    std::ifstream enabled("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string modes;
+    if (!std::getline(enabled, modes) || modes.find("[never]") != std::string::npos) {
+        GTEST_SKIP() << "no transparent huge pages here";
+    }
+    VELMDynamicArray<float> small;
+    float* first = nullptr;
+    ASSERT_EQ(small.AppendUninitialized(1 << 16, first), VELM_RESULT_SUCCESS);
+    EXPECT_EQ(MappingFlags(first).find(" hg"), std::string::npos) << MappingFlags(first);
+    // grown by realloc from one element, as a transformed copy of coordinates is
+    VELMDynamicArray<float> large;
+    ASSERT_EQ(large.AppendUninitialized(8 << 20, first), VELM_RESULT_SUCCESS);
+    EXPECT_NE(MappingFlags(first + (4 << 20)).find(" hg"), std::string::npos)
+        << MappingFlags(first + (4 << 20));
+    // allocated at once
+    VELMDynamicArray<float> copy(large);
+    EXPECT_NE(MappingFlags(copy.Data() + (4 << 20)).find(" hg"), std::string::npos);
+}
+#endif
 
 TEST(VELMDynamicArray, ImpossibleReserveFailsAndKeepsElements) {
     VELMDynamicArray<VELMString> strings;
