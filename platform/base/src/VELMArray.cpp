@@ -109,11 +109,12 @@ bool velmArrayReallocSize(VELMArrayHeader*& header, int capacity) {
     if (capacity <= header->capacity) {
         return true;
     }
-    void* block = std::realloc(header, BlockBytes(capacity, header->elementSize));
+    const std::size_t bytes = BlockBytes(capacity, header->elementSize);
+    void* block = std::realloc(header, bytes);
     if (!block) {
         return false;
     }
-    AdviseHugePages(block, BlockBytes(capacity, header->elementSize));
+    AdviseHugePages(block, bytes);
     header = static_cast<VELMArrayHeader*>(block);
     header->capacity = capacity;
     return true;
