@@ -66,13 +66,6 @@ bool IsPlainTransform(const VELMDefaultVisualizationTransform& transform) {
     return typeid(transform) == typeid(VELMDefaultVisualizationTransform);
 }
 
-AffineValues ReadValues(const VELMDefaultVisualizationTransform& transform) {
-    const float* matrix = nullptr;
-    const float* translation = nullptr;
-    transform.GetTransform(matrix, translation);
-    return AffineValues(matrix, translation);
-}
-
 // One triple through a derived class's own Transform: out starts as the input, so a
 // Transform that writes nothing leaves the triple as it was.
 void MapThrough(const VELMDefaultVisualizationTransform& transform, float x, float y, float z,
@@ -100,9 +93,9 @@ void TransformTriples(const VELMDefaultVisualizationTransform& transform,
         const float* translation = nullptr;
         transform.GetTransform(matrix, translation);
         if (asPoints) {
-            TransformPoints(matrix, translation, data, floats);
+            TransformPoints(matrix, translation, data, data, floats);
         } else {
-            TransformNormals(matrix, data, floats);
+            TransformNormals(matrix, data, data, floats);
         }
         return;
     }
@@ -119,37 +112,33 @@ VELMResult TransformTriplesInto(const VELMDefaultVisualizationTransform& transfo
                                 const VELMDynamicArray<float>& source,
                                 VELMDynamicArray<float>& destination, bool asPoints) {
     const int floats = source.Count();
-    if (destination.Reserve(destination.Count() + floats).IsFailure()) {
+    float* out = nullptr;
+    if (destination.AppendUninitialized(floats, out).IsFailure()) {
         return VELM_RESULT_FAILURE;
     }
-    // the room is reserved: every Add below stores without growing
+    if (floats == 0) {
+        return VELM_RESULT_SUCCESS;
+    }
+    // every float of out is written below, before anything reads it
     const float* data = source.Data();
     const int whole = floats < 3 ? 0 : floats - floats % 3;
     if (whole > 0 && IsPlainTransform(transform)) {
-        const AffineValues affine = ReadValues(transform);
-        for (int i = 0; i < whole; i += 3) {
-            float out[3];
-            if (asPoints) {
-                affine.MapPoint(data[i], data[i + 1], data[i + 2], out);
-            } else {
-                affine.MapNormal(data[i], data[i + 1], data[i + 2], out);
-            }
-            destination.Add(out[0]);
-            destination.Add(out[1]);
-            destination.Add(out[2]);
+        const float* matrix = nullptr;
+        const float* translation = nullptr;
+        transform.GetTransform(matrix, translation);
+        if (asPoints) {
+            TransformPoints(matrix, translation, data, out, whole);
+        } else {
+            TransformNormals(matrix, data, out, whole);
         }
     } else {
         for (int i = 0; i < whole; i += 3) {
-            float out[3];
-            MapThrough(transform, data[i], data[i + 1], data[i + 2], out, asPoints);
-            destination.Add(out[0]);
-            destination.Add(out[1]);
-            destination.Add(out[2]);
+            MapThrough(transform, data[i], data[i + 1], data[i + 2], out + i, asPoints);
         }
     }
     // the rest is no whole triple: the in-place pass leaves it alone
     for (int i = whole; i < floats; ++i) {
-        destination.Add(data[i]);
+        out[i] = data[i];
     }
     return VELM_RESULT_SUCCESS;
 }

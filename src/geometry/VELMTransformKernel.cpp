@@ -1,20 +1,43 @@
 #include "VELMTransformKernel.h"
 
+#include "VELMTransformKernelAvx2.h"
+
 namespace velm_geometry {
 
-void TransformPoints(const float* matrix, const float* translation, float* data, int floatCount) {
+namespace {
+#if defined(VELM_TRANSFORM_AVX2)
+// Asked once: the answer cannot change while the process runs.
+bool HasAvx2() {
+    static const bool supported = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return supported;
+}
+#endif
+} // namespace
+
+void TransformPoints(const float* matrix, const float* translation, const float* source,
+                     float* target, int floatCount) {
     const AffineValues affine(matrix, translation);
-    // one pass over the floats
-    for (int i = 0; i + 3 <= floatCount; i += 3) {
-        affine.MapPoint(data[i], data[i + 1], data[i + 2], data + i);
+#if defined(VELM_TRANSFORM_AVX2)
+    if (HasAvx2()) {
+        avx2::TransformPoints(affine, source, target, floatCount);
+        return;
     }
+#endif
+    TransformPointsPortable(affine, source, target, floatCount);
 }
 
-void TransformNormals(const float* matrix, float* data, int floatCount) {
+void TransformNormals(const float* matrix, const float* source, float* target, int floatCount) {
     const AffineValues affine(matrix, nullptr);
-    for (int i = 0; i + 3 <= floatCount; i += 3) {
-        affine.MapNormal(data[i], data[i + 1], data[i + 2], data + i);
+#if defined(VELM_TRANSFORM_AVX2)
+    if (HasAvx2()) {
+        avx2::TransformNormals(affine, source, target, floatCount);
+        return;
     }
+#endif
+    TransformNormalsPortable(affine, source, target, floatCount);
 }
 
 } // namespace velm_geometry

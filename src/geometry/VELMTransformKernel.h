@@ -55,12 +55,30 @@ struct AffineValues {
     float t0, t1, t2;
 };
 
-// Maps floatCount / 3 points of data in place: p·M + t. matrix holds nine floats row by row,
-// translation three.
-void TransformPoints(const float* matrix, const float* translation, float* data, int floatCount);
+// The plain loops, one triple at a time: they run on any processor and define the bits that
+// every faster loop has to give. source and target are the same array or do not overlap.
+inline void TransformPointsPortable(const AffineValues& affine, const float* source, float* target,
+                                    int floatCount) {
+    for (int i = 0; i + 3 <= floatCount; i += 3) {
+        affine.MapPoint(source[i], source[i + 1], source[i + 2], target + i);
+    }
+}
+inline void TransformNormalsPortable(const AffineValues& affine, const float* source, float* target,
+                                     int floatCount) {
+    for (int i = 0; i + 3 <= floatCount; i += 3) {
+        affine.MapNormal(source[i], source[i + 1], source[i + 2], target + i);
+    }
+}
 
-// Maps floatCount / 3 normals of data in place by the matrix alone, then divides each by its
-// float length; a normal whose length is 0 becomes (0, 0, 0).
-void TransformNormals(const float* matrix, float* data, int floatCount);
+// Writes floatCount / 3 points of source, mapped by p·M + t, to target. matrix holds nine floats
+// row by row, translation three (null: none). source and target are the same array or do not
+// overlap; floats after the last whole triple are not written. Runs the AVX2 loop where the
+// processor has it, with the same bits as the plain one.
+void TransformPoints(const float* matrix, const float* translation, const float* source,
+                     float* target, int floatCount);
+
+// The same for normals: the matrix alone, then each divided by its float length; a normal whose
+// length is 0 becomes (0, 0, 0).
+void TransformNormals(const float* matrix, const float* source, float* target, int floatCount);
 
 } // namespace velm_geometry

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -85,6 +88,95 @@ TEST(VELMDynamicArray, AppendIsOneBulkCopyAndRefusesBadCounts) {
     EXPECT_EQ(floats.Reserve(-1), VELM_RESULT_INVALID_ARGUMENT);
     EXPECT_EQ(floats.Count(), 1001);
 }
+
+TEST(VELMDynamicArray, AppendUninitializedHandsOutTheNewElementsOnce) {
+    VELMDynamicArray<float> floats;
+    floats.Add(-1.0f);
+    float* first = nullptr;
+    ASSERT_EQ(floats.AppendUninitialized(1000, first), VELM_RESULT_SUCCESS);
+    ASSERT_EQ(first, floats.Data() + 1);
+    EXPECT_EQ(floats.Count(), 1001);
+    EXPECT_EQ(floats.Capacity(), 1001) << "one reserve for the whole run";
+    for (int i = 0; i < 1000; ++i) {
+        first[i] = i * 0.5f;
+    }
+    // a second run follows the first; the elements before it stay
+    ASSERT_EQ(floats.AppendUninitialized(2, first), VELM_RESULT_SUCCESS);
+    ASSERT_EQ(first, floats.Data() + 1001);
+    first[0] = first[1] = 7.0f;
+    EXPECT_EQ(floats[0], -1.0f);
+    EXPECT_EQ(floats[1000], 999 * 0.5f);
+    EXPECT_EQ(floats[1002], 7.0f);
+
+    // refused counts and one that would push the count past int: first is null and nothing
+    // changes
+    const struct {
+        int count;
+        VELMResult expected;
+    } cases[] = {{-1, VELM_RESULT_INVALID_ARGUMENT},
+                 {INT_MAX, VELM_RESULT_INVALID_ARGUMENT},
+                 {INT_MAX - 1002, VELM_RESULT_INVALID_ARGUMENT},
+                 {0, VELM_RESULT_SUCCESS}};
+    for (const auto& c : cases) {
+        first = floats.Data();
+        EXPECT_EQ(floats.AppendUninitialized(c.count, first), c.expected) << c.count;
+        EXPECT_EQ(first, nullptr) << c.count;
+        EXPECT_EQ(floats.Count(), 1003) << c.count;
+    }
+    EXPECT_EQ(floats[1002], 7.0f);
+
+    // INT_MAX blocks of 64 bytes: beyond what any allocator gives
+    struct Block {
+        double values[8];
+    };
+    VELMDynamicArray<Block> blocks;
+    Block* run = blocks.Data();
+    EXPECT_EQ(blocks.AppendUninitialized(INT_MAX, run), VELM_RESULT_FAILURE);
+    EXPECT_EQ(run, nullptr);
+    EXPECT_EQ(blocks.Count(), 0);
+}
+
+#if defined(__linux__)
+// The VmFlags of the mapping that holds address, from /proc/self/smaps; empty when not found.
+std::string MappingFlags(const void* address) {
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(address);
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool inside = false;
+    while (std::getline(smaps, line)) {
+        std::uintptr_t start = 0;
+        std::uintptr_t end = 0;
+        char dash = 0;
+        std::istringstream range(line);
+        if (range >> std::hex >> start >> dash >> end && dash == '-') {
+            inside = start <= at && at < end;
+        } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+            return line;
+        }
+    }
+    return std::string();
+}
+
+TEST(VELMDynamicArray, LargeBlocksAskForHugePagesSmallOnesDoNot) {
+    std::ifstream enabled("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string modes;
+    if (!std::getline(enabled, modes) || modes.find("[never]") != std::string::npos) {
+        GTEST_SKIP() << "no transparent huge pages here";
+    }
+    VELMDynamicArray<float> small;
+    float* first = nullptr;
+    ASSERT_EQ(small.AppendUninitialized(1 << 16, first), VELM_RESULT_SUCCESS);
+    EXPECT_EQ(MappingFlags(first).find(" hg"), std::string::npos) << MappingFlags(first);
+    // grown by realloc from one element, as a transformed copy of coordinates is
+    VELMDynamicArray<float> large;
+    ASSERT_EQ(large.AppendUninitialized(8 << 20, first), VELM_RESULT_SUCCESS);
+    EXPECT_NE(MappingFlags(first + (4 << 20)).find(" hg"), std::string::npos)
+        << MappingFlags(first + (4 << 20));
+    // allocated at once
+    VELMDynamicArray<float> copy(large);
+    EXPECT_NE(MappingFlags(copy.Data() + (4 << 20)).find(" hg"), std::string::npos);
+}
+#endif
 
 TEST(VELMDynamicArray, ImpossibleReserveFailsAndKeepsElements) {
     VELMDynamicArray<VELMString> strings;

@@ -90,6 +90,29 @@ public:
         return AppendCopies(items, count) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
     }
 
+    // Adds count elements left unwritten at the end and sets first to the first of them (null
+    // when count is 0 or on failure), so that a loop can write its results in place instead of
+    // adding them one at a time. The caller writes every one before anything reads it. Only for
+    // trivially copyable T, which has no constructor to skip. Reserves as Append does; on
+    // failure the array is as it was.
+    VELMResult AppendUninitialized(int count, T*& first) {
+        static_assert(kTrivial, "elements that need constructing cannot be left unwritten");
+        first = nullptr;
+        if (count < 0 || Count() > 0x7fffffff - count) {
+            return VELM_RESULT_INVALID_ARGUMENT;
+        }
+        if (count == 0) {
+            return VELM_RESULT_SUCCESS;
+        }
+        VELMResult reserved = Reserve(Count() + count);
+        if (reserved.IsFailure()) {
+            return reserved;
+        }
+        first = Data() + m_header->count;
+        m_header->count += count;
+        return VELM_RESULT_SUCCESS;
+    }
+
     // Room for at least capacity elements without further allocation.
     VELMResult Reserve(int capacity) {
         if (capacity < 0) {

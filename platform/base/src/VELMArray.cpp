@@ -5,6 +5,11 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 namespace {
 // Elements start at the first aligned offset after the header.
 constexpr std::size_t kHeaderBytes = (sizeof(VELMArrayHeader) + VELM_ARRAY_ALIGNMENT - 1) /
@@ -26,6 +31,32 @@ std::size_t BlockBytes(int capacity, int elementSize) {
 unsigned char* Storage(VELMArrayHeader* header) {
     return reinterpret_cast<unsigned char*>(header) + kHeaderBytes;
 }
+
+// A large block is backed by huge pages where the system allows it: its pages are then
+// faulted in 2 MB at a time. On a fresh block of coordinates, faulting 4 KB pages one by one
+// costs several times the writing itself. Only a hint; nothing changes where it is refused.
+void AdviseHugePages(void* block, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::size_t kLargeBlockBytes = std::size_t{8} << 20;
+    if (bytes < kLargeBlockBytes) {
+        return;
+    }
+    const long page = sysconf(_SC_PAGESIZE);
+    if (page <= 0) {
+        return;
+    }
+    const std::uintptr_t pageBytes = static_cast<std::uintptr_t>(page);
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t first = (start + pageBytes - 1) / pageBytes * pageBytes;
+    const std::uintptr_t end = (start + bytes) / pageBytes * pageBytes;
+    if (end > first) {
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+    }
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
 } // namespace
 
 VELMArrayFreeCallback::~VELMArrayFreeCallback() = default;
@@ -38,6 +69,7 @@ VELMArrayHeader* velmArrayAllocate(int capacity, int elementSize) {
     if (!block) {
         return nullptr;
     }
+    AdviseHugePages(block, BlockBytes(capacity, elementSize));
     VELMArrayHeader* header = static_cast<VELMArrayHeader*>(block);
     header->capacity = capacity;
     header->count = 0;
@@ -77,10 +109,12 @@ bool velmArrayReallocSize(VELMArrayHeader*& header, int capacity) {
     if (capacity <= header->capacity) {
         return true;
     }
-    void* block = std::realloc(header, BlockBytes(capacity, header->elementSize));
+    const std::size_t bytes = BlockBytes(capacity, header->elementSize);
+    void* block = std::realloc(header, bytes);
     if (!block) {
         return false;
     }
+    AdviseHugePages(block, bytes);
     header = static_cast<VELMArrayHeader*>(block);
     header->capacity = capacity;
     return true;
