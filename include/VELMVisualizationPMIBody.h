@@ -122,9 +122,10 @@ private:
                                    const float* coordinates, int first, int second) const;
     void RemoveExtraneousLineSegments(float* const anchorPoint) const;
     int FindClosestSegment(const VELMPoint3D& point) const;
-    void ReplaceStringWithSubString(VELMVisualizationText* text,
-                                    VELMVisualizationTextProperties* properties, int index,
-                                    const VELMString& subString) const;
+    // FAILURE when nothing was replaced (no text, no properties, or memory ran out).
+    VELMResult ReplaceStringWithSubString(VELMVisualizationText* text,
+                                          VELMVisualizationTextProperties* properties, int index,
+                                          const VELMString& subString) const;
     void AppendResolvedSubStrings(const VELMStringTokenizer& tokenizer, float* const anchorPoint,
                                   float* const direction, float* const normal) const;
     VELMResult GetSubStringMargins(const VELMPoint3D& point, float& referenceMargin,
