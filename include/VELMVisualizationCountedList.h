@@ -57,6 +57,17 @@ public:
         return added;
     }
 
+    // Puts object in place of the member at index: raises object, then releases the member it
+    // replaces, so object may be that member. INVALID_ARGUMENT, and no change, for a null
+    // object or an index outside 0..Count()-1.
+    VELMResult Replace(int index, T* object) {
+        if (!object || index < 0 || index >= m_items.Count()) {
+            return VELM_RESULT_INVALID_ARGUMENT;
+        }
+        VELMReplaceCounted(m_items[index], object);
+        return VELM_RESULT_SUCCESS;
+    }
+
     // Releases every member, first to last, and leaves the list empty. The list is emptied
     // before the first release, since releasing a member may reach this list again.
     void Clear() {

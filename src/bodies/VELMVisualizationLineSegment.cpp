@@ -4,21 +4,15 @@
 #include <cmath>
 
 #include "Gk_Func.h"
+#include "bodies/VELMNarrowFloat.h"
 
 namespace {
 // The right angle as the frame-line test has always compared it: the double nearest 1.5707964,
 // 7.3e-8 above pi/2.
 constexpr double kRightAngle = 1.5707964;
 
-// double to float as the hardware rounds it; beyond float range that is an infinity, which a
-// plain cast leaves undefined.
 float ToFloat(double x) {
-    // FLT_MAX plus half its last unit: from here on, round-to-nearest gives infinity.
-    constexpr double kOverflow = static_cast<double>(FLT_MAX) + 0x1p103;
-    if (x >= kOverflow || x <= -kOverflow) {
-        return x > 0 ? HUGE_VALF : -HUGE_VALF;
-    }
-    return static_cast<float>(x);
+    return VELMNarrowToFloat(x);
 }
 
 VELMVector AsVector(const VELMPoint3D& p) {

@@ -64,6 +64,36 @@ struct Edges {
     }
 };
 
+struct PMIWires {
+    using Body = VELMDefaultVisualizationPMIBody;
+    using Member = VELMVisualizationWire;
+    using Object = VELMDefaultVisualizationPolyline;
+    static VELMResult Add(Body& body, Member* member) { return body.AddWire(member); }
+    static int Count(Body& body) {
+        int count = -1;
+        body.GetWireCount(count);
+        return count;
+    }
+    static VELMResult Get(Body& body, int index, Member*& member) {
+        return body.GetWire(index, member);
+    }
+};
+// Texts without a separator, which the layout leaves as they are.
+struct PMITexts {
+    using Body = VELMDefaultVisualizationPMIBody;
+    using Member = VELMVisualizationText;
+    using Object = VELMDefaultVisualizationText;
+    static VELMResult Add(Body& body, Member* member) { return body.AddText(member); }
+    static int Count(Body& body) {
+        int count = -1;
+        body.GetTextCount(count);
+        return count;
+    }
+    static VELMResult Get(Body& body, int index, Member*& member) {
+        return body.GetText(index, member);
+    }
+};
+
 // Every member a body lends, list after list, read back through its getters.
 template <class List> void AppendMembers(typename List::Body& body, std::vector<const void*>& out) {
     const int count = List::Count(body);
@@ -111,6 +141,23 @@ struct MeshBodyKind {
     static void AddOneOfEach(Body& body) {
         body.AddFace(new Faces::Object);
         body.AddEdge(new Edges::Object);
+    }
+};
+
+struct PMIBodyKind {
+    using Body = VELMDefaultVisualizationPMIBody;
+    static std::string TypeName() { return "VELMVisualizationPMIBody"; }
+    static const VELMString& Constant() { return VELMVisualizationBody::VELM_VIS_BODY_PMI; }
+    static std::vector<const void*> Members(Body& body) {
+        std::vector<const void*> members;
+        AppendMembers<PMIWires>(body, members);
+        members.push_back(nullptr);
+        AppendMembers<PMITexts>(body, members);
+        return members;
+    }
+    static void AddOneOfEach(Body& body) {
+        body.AddWire(new PMIWires::Object);
+        body.AddText(new PMITexts::Object);
     }
 };
 

@@ -8,7 +8,7 @@
 
 namespace {
 template <class List> class BodyMembers : public ::testing::Test {};
-using MemberLists = ::testing::Types<PointSets, Wires, Faces, Edges>;
+using MemberLists = ::testing::Types<PointSets, Wires, Faces, Edges, PMIWires, PMITexts>;
 TYPED_TEST_SUITE(BodyMembers, MemberLists);
 
 TYPED_TEST(BodyMembers, EachAddHoldsOneReferenceAndGettersLendInOrder) {

@@ -11,8 +11,13 @@
 
 namespace {
 template <class Kind> class Body : public ::testing::Test {};
-using BodyKinds = ::testing::Types<PointBodyKind, WireBodyKind, MeshBodyKind>;
+using BodyKinds = ::testing::Types<PointBodyKind, WireBodyKind, MeshBodyKind, PMIBodyKind>;
 TYPED_TEST_SUITE(Body, BodyKinds);
+
+// The bodies that store a geometry type; the PMI body has none.
+template <class Kind> class BodyGeometryType : public ::testing::Test {};
+using GeometryBodyKinds = ::testing::Types<PointBodyKind, WireBodyKind, MeshBodyKind>;
+TYPED_TEST_SUITE(BodyGeometryType, GeometryBodyKinds);
 
 TYPED_TEST(Body, NewBodyHoldsNothing) {
     typename TypeParam::Body body;
@@ -43,7 +48,7 @@ TYPED_TEST(Body, NewBodyHoldsNothing) {
     EXPECT_TRUE(type.equals(TypeParam::Constant()));
 }
 
-TYPED_TEST(Body, GeometryTypeIsStoredUncheckedAndOnlyKnownRolesAnswerTrue) {
+TYPED_TEST(BodyGeometryType, IsStoredUncheckedAndOnlyKnownRolesAnswerTrue) {
     struct Case {
         int stored;
         bool part, construction, nuvcg;
@@ -155,6 +160,12 @@ template <> std::vector<Refusal<PointBodyKind::Body>> Refusals<PointBodyKind>() 
 template <> std::vector<Refusal<WireBodyKind::Body>> Refusals<WireBodyKind>() {
     std::vector<Refusal<WireBodyKind::Body>> table;
     AddIndexRefusals<Wires>(table, "wire");
+    return table;
+}
+template <> std::vector<Refusal<PMIBodyKind::Body>> Refusals<PMIBodyKind>() {
+    std::vector<Refusal<PMIBodyKind::Body>> table;
+    AddIndexRefusals<PMIWires>(table, "wire");
+    AddIndexRefusals<PMITexts>(table, "text");
     return table;
 }
 template <> std::vector<Refusal<MeshBodyKind::Body>> Refusals<MeshBodyKind>() {

@@ -142,6 +142,30 @@ TEST(CountedList, ReleasesFirstToLastAndRefusesNull) {
     EXPECT_EQ(log, "abc");
 }
 
+TEST(CountedList, ReplaceRaisesTheNewMemberBeforeReleasingTheOld) {
+    int destroyed = 0;
+    auto* first = new CountedProbe(&destroyed);
+    auto* second = new CountedProbe(&destroyed);
+    {
+        VELMCountedList<CountedProbe> list;
+        list.Add(first);
+        EXPECT_EQ(list.Replace(0, first), VELM_RESULT_SUCCESS) << "the held member again";
+        EXPECT_EQ(destroyed, 0);
+        EXPECT_EQ(first->GetReferenceCount(), 1u);
+        for (const int index : {-1, 1}) {
+            EXPECT_EQ(list.Replace(index, second), VELM_RESULT_INVALID_ARGUMENT) << index;
+        }
+        EXPECT_EQ(list.Replace(0, nullptr), VELM_RESULT_INVALID_ARGUMENT);
+        EXPECT_EQ(second->GetReferenceCount(), 0u) << "refused calls raise nothing";
+        EXPECT_EQ(list.Get(0), first);
+        EXPECT_EQ(list.Replace(0, second), VELM_RESULT_SUCCESS);
+        EXPECT_EQ(destroyed, 1) << "the replaced member is released";
+        EXPECT_EQ(list.Get(0), second);
+        EXPECT_EQ(list.Count(), 1);
+    }
+    EXPECT_EQ(destroyed, 2);
+}
+
 TEST(ReleaseIdiom, LowersDeletesAtZeroAndNulls) {
     int destroyed = 0;
     CountedProbe* probe = new CountedProbe(&destroyed);
