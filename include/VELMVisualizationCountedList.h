@@ -81,6 +81,14 @@ public:
         }
     }
 
+    // Gives every member, with the reference the list holds on it, to out (whose own elements
+    // are dropped unreleased) and leaves the list empty. Nothing is raised or released: the
+    // references are now out's holder's to release or to abandon.
+    void HandOver(VELMDynamicArray<T*>& out) {
+        out.Clear();
+        out.Swap(m_items);
+    }
+
 private:
     VELMDynamicArray<T*> m_items;
 };

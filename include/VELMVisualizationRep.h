@@ -37,6 +37,7 @@
 #include "VELMVisualizationPolyline.h"
 #include "VELMVisualizationRepExport.h"
 #include "VELMVisualizationRepModule.h"
+#include "VELMVisualizationSceneGraphNode.h"
 #include "VELMVisualizationTessellationArray.h"
 #include "VELMVisualizationText.h"
 #include "VELMVisualizationTextProperties.h"

@@ -142,6 +142,7 @@ TEST(CountedList, ReleasesFirstToLastAndRefusesNull) {
     EXPECT_EQ(log, "abc");
 }
 
+<<<<<<< HEAD
 TEST(CountedList, ReplaceRaisesTheNewMemberBeforeReleasingTheOld) {
     int destroyed = 0;
     auto* first = new CountedProbe(&destroyed);
@@ -162,6 +163,30 @@ TEST(CountedList, ReplaceRaisesTheNewMemberBeforeReleasingTheOld) {
         EXPECT_EQ(destroyed, 1) << "the replaced member is released";
         EXPECT_EQ(list.Get(0), second);
         EXPECT_EQ(list.Count(), 1);
+=======
+TEST(CountedList, HandOverPassesTheReferencesOnUnreleased) {
+    int destroyed = 0;
+    CountedProbe* first = new CountedProbe(&destroyed);
+    CountedProbe* second = new CountedProbe(&destroyed);
+    VELMDynamicArray<CountedProbe*> taken;
+    {
+        VELMCountedList<CountedProbe> list;
+        list.Add(first);
+        list.Add(second);
+        taken.Add(first); // whatever out held before is dropped, not released
+        list.HandOver(taken);
+        EXPECT_EQ(list.Count(), 0);
+        EXPECT_EQ(list.Add(first), VELM_RESULT_SUCCESS) << "the emptied list is usable";
+    }
+    EXPECT_EQ(destroyed, 0) << "the list released only its new member";
+    ASSERT_EQ(taken.Count(), 2);
+    EXPECT_EQ(taken[0], first);
+    EXPECT_EQ(taken[1], second);
+    EXPECT_EQ(first->GetReferenceCount(), 1u);
+    EXPECT_EQ(second->GetReferenceCount(), 1u);
+    for (int i = 0; i < taken.Count(); ++i) {
+        VELMRelease(taken[i]);
+>>>>>>> 393cc91
     }
     EXPECT_EQ(destroyed, 2);
 }
