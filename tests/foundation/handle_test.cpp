@@ -142,7 +142,6 @@ TEST(CountedList, ReleasesFirstToLastAndRefusesNull) {
     EXPECT_EQ(log, "abc");
 }
 
-<<<<<<< HEAD
 TEST(CountedList, ReplaceRaisesTheNewMemberBeforeReleasingTheOld) {
     int destroyed = 0;
     auto* first = new CountedProbe(&destroyed);
@@ -163,7 +162,10 @@ TEST(CountedList, ReplaceRaisesTheNewMemberBeforeReleasingTheOld) {
         EXPECT_EQ(destroyed, 1) << "the replaced member is released";
         EXPECT_EQ(list.Get(0), second);
         EXPECT_EQ(list.Count(), 1);
-=======
+    }
+    EXPECT_EQ(destroyed, 2);
+}
+
 TEST(CountedList, HandOverPassesTheReferencesOnUnreleased) {
     int destroyed = 0;
     CountedProbe* first = new CountedProbe(&destroyed);
@@ -186,7 +188,6 @@ TEST(CountedList, HandOverPassesTheReferencesOnUnreleased) {
     EXPECT_EQ(second->GetReferenceCount(), 1u);
     for (int i = 0; i < taken.Count(); ++i) {
         VELMRelease(taken[i]);
->>>>>>> 393cc91
     }
     EXPECT_EQ(destroyed, 2);
 }
