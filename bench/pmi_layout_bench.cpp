@@ -1,0 +1,114 @@
+// The first reading of an annotation's texts, which lays a frame text out into its cells, over
+// many annotations: each a 4-cell frame (5 cross lines, 2 along the text) and one text of 4
+// substrings. The baseline copies the frame coordinates of the same annotations with memcpy.
+// Compare the per-body times of 40,000 and 20,000 bodies: a linear layout gives about 2.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "VELMVisualizationRep.h"
+
+namespace {
+constexpr float kCell = 10.0f;
+constexpr float kHeight = 5.0f;
+constexpr int kCrossLines = 5;
+constexpr int kFloatsPerLine = 6;
+constexpr int kFrameFloats = (kCrossLines + 2) * kFloatsPerLine;
+
+VELMDefaultVisualizationPolyline* NewLine(float x0, float y0, float x1, float y1) {
+    const float floats[kFloatsPerLine] = {x0, y0, 0.0f, x1, y1, 0.0f};
+    auto* points = new VELMDefaultVisualizationPointsArray;
+    points->SetPoints(floats, 2);
+    auto* definition = new VELMDefaultVisualizationLineDefinitionArray;
+    const int indices[2] = {0, 3};
+    definition->SetLineDefinitionData(
+        static_cast<VELMVisualizationLineDefinitionArray::VELMVisualizationLineFormat>(1), indices,
+        2);
+    auto* line = new VELMDefaultVisualizationPolyline;
+    line->SetPoints(points);
+    line->SetLineDefinition(definition);
+    return line;
+}
+
+// One annotation, its frame shifted by offset so that no two bodies share coordinates.
+VELMDefaultVisualizationPMIBody* NewAnnotation(float offset) {
+    auto* body = new VELMDefaultVisualizationPMIBody;
+    for (int i = 0; i < kCrossLines; ++i) {
+        const float x = offset + kCell * static_cast<float>(i);
+        body->AddWire(NewLine(x, 0.0f, x, kHeight));
+    }
+    const float end = offset + kCell * (kCrossLines - 1);
+    body->AddWire(NewLine(offset, 0.0f, end, 0.0f));
+    body->AddWire(NewLine(offset, kHeight, end, kHeight));
+
+    float anchor[3] = {offset + 1.0f, 1.0f, 0.0f};
+    float direction[3] = {1.0f, 0.0f, 0.0f};
+    float normal[3] = {0.0f, 0.0f, 1.0f};
+    auto* properties = new VELMDefaultVisualizationTextProperties;
+    properties->SetTextProperties(anchor, direction, normal);
+    auto* text = new VELMDefaultVisualizationText;
+    text->SetText("\u2300 0.05\u25C6A\u25C6B\u25C6C", properties, nullptr, nullptr);
+    body->AddText(text);
+    return body;
+}
+
+std::vector<VELMDefaultVisualizationPMIBodyHandle> NewAnnotations(int count) {
+    std::vector<VELMDefaultVisualizationPMIBodyHandle> bodies;
+    bodies.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        bodies.emplace_back(NewAnnotation(static_cast<float>(i % 1000) * 50.0f));
+    }
+    return bodies;
+}
+
+void BM_FirstGetTextCount(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        std::vector<VELMDefaultVisualizationPMIBodyHandle> bodies = NewAnnotations(count);
+        auto start = std::chrono::steady_clock::now();
+        int texts = 0;
+        for (auto& body : bodies) {
+            int n = 0;
+            body->GetTextCount(n);
+            texts += n;
+        }
+        auto stop = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(texts);
+        if (texts != 4 * count) {
+            state.SkipWithError("a frame text was not laid out");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+    }
+    state.counters["per_body"] = benchmark::Counter(
+        static_cast<double>(count),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FirstGetTextCount)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// baseline: copying every annotation's frame coordinates once
+
+void BM_MemcpyFrameCoordinates(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const std::size_t floats = static_cast<std::size_t>(count) * kFrameFloats;
+    std::vector<float> source(floats, 1.0f);
+    std::vector<float> target(floats);
+    for (auto _ : state) {
+        std::memcpy(target.data(), source.data(), floats * sizeof(float));
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["per_body"] = benchmark::Counter(
+        static_cast<double>(count),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_MemcpyFrameCoordinates)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
+} // namespace
+
+BENCHMARK_MAIN();
