@@ -1,5 +1,6 @@
 // Strings from any bytes: UTF-8 and UTF-16 in, UTF-8 and wide characters out, tokenizing at a
 // delimiter taken from the input.
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cwchar>
@@ -48,8 +49,13 @@ void CheckTokens(const VELMString& text, wchar_t delimiter) {
         }
         joined += token.utf16();
     }
-    if (static_cast<std::uint32_t>(delimiter) <= 0x10FFFF &&
-        (delimiter < 0xD800 || delimiter > 0xDFFF)) {
+    // A delimiter that is no character (a surrogate, or beyond U+10FFFF where wchar_t is wide
+    // enough) splits at its code unit but cannot be written back as a string of its own.
+    bool character = delimiter < 0xD800 || delimiter > 0xDFFF;
+#if WCHAR_MAX > 0xFFFF
+    character = character && static_cast<std::uint32_t>(delimiter) <= 0x10FFFF;
+#endif
+    if (character) {
         VELM_FUZZ_CHECK(joined == text.utf16());
     }
     VELMString outside("x");
