@@ -121,6 +121,36 @@ void BM_MeshMemcpyIntoNewBuffers(benchmark::State& state) {
 }
 BENCHMARK(BM_MeshMemcpyIntoNewBuffers)->Unit(benchmark::kMillisecond);
 
+// The same new memory the mesh writes to: the library's arrays, allocated the way the mesh's
+// copies are (huge pages hinted for large blocks), filled by memcpy.
+void BM_MeshMemcpyIntoNewArrays(benchmark::State& state) {
+    const std::vector<float>& points = Points();
+    const std::vector<float>& normals = Normals();
+    const int floats = static_cast<int>(points.size());
+    for (auto _ : state) {
+        VELMDynamicArray<float> pointsCopy;
+        VELMDynamicArray<float> normalsCopy;
+        float* pointsTarget = nullptr;
+        float* normalsTarget = nullptr;
+        if (pointsCopy.AppendUninitialized(floats, pointsTarget).IsFailure() ||
+            normalsCopy.AppendUninitialized(floats, normalsTarget).IsFailure()) {
+            state.SkipWithError("out of memory");
+            return;
+        }
+        std::memcpy(pointsTarget, points.data(), points.size() * sizeof(float));
+        std::memcpy(normalsTarget, normals.data(), normals.size() * sizeof(float));
+        benchmark::DoNotOptimize(pointsTarget);
+        benchmark::DoNotOptimize(normalsTarget);
+        benchmark::ClobberMemory();
+        state.PauseTiming(); // freeing is not copying
+        pointsCopy = VELMDynamicArray<float>();
+        normalsCopy = VELMDynamicArray<float>();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * kBytes);
+}
+BENCHMARK(BM_MeshMemcpyIntoNewArrays)->Unit(benchmark::kMillisecond);
+
 void BM_MeshEigen(benchmark::State& state) {
     Eigen::Map<const Eigen::Matrix3Xf> points(Points().data(), 3, kCount);
     Eigen::Map<const Eigen::Matrix3Xf> normals(Normals().data(), 3, kCount);
