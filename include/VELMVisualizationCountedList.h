@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include "VELMDynamicArray.h"
 #include "VELMReferenceCount.h"
 #include "VELMResult.h"
@@ -72,10 +74,11 @@ public:
     // before the first release, since releasing a member may reach this list again.
     void Clear() {
         if (m_items.Count() == 0) {
-            return; // nothing to release, and no scratch array to allocate
+            return; // nothing to release
         }
-        VELMDynamicArray<T*> items;
-        items.Swap(m_items);
+        // Moving the storage out leaves the list with none at all (empty, and allocating again
+        // only when added to), so clearing allocates nothing.
+        VELMDynamicArray<T*> items(std::move(m_items));
         for (int i = 0; i < items.Count(); ++i) {
             VELMRelease(items[i]);
         }

@@ -10,6 +10,8 @@ namespace {
 struct PendingReleases {
     VELMDynamicArray<VELMReferenceCount*> items;
     int top = 0;
+    // Takes each group's emptied child array in turn, so that emptying one allocates nothing.
+    VELMDynamicArray<VELMVisualizationSceneGraphNode*> scratch;
 
     bool Reserve(int more) {
         return more <= 0x7fffffff - top && items.Reserve(top + more).IsSuccess();
@@ -71,8 +73,12 @@ VELMDefaultVisualizationSceneGraphNode::~VELMDefaultVisualizationSceneGraphNode(
     if (m_children.Count() == 0) {
         // Nothing a leaf holds leads to another node, so it releases in place; the bodies and
         // the attribute set follow as their handles are destroyed, last declared first.
-        m_transform = VELMVisualizationTransformHandle();
-        m_boundingVolume = VELMVisualizationBoundingVolumeHandle();
+        if (static_cast<VELMVisualizationTransform*>(m_transform)) {
+            m_transform = VELMVisualizationTransformHandle();
+        }
+        if (static_cast<VELMVisualizationBoundingVolume*>(m_boundingVolume)) {
+            m_boundingVolume = VELMVisualizationBoundingVolumeHandle();
+        }
         return;
     }
 
@@ -91,11 +97,10 @@ VELMDefaultVisualizationSceneGraphNode::~VELMDefaultVisualizationSceneGraphNode(
         pending.Push(TakeOver(m_pmiBody));
         pending.Push(TakeOver(m_boundingVolume));
         pending.Push(TakeOver(m_transform));
-        VELMDynamicArray<VELMVisualizationSceneGraphNode*> children;
-        m_children.HandOver(children);
-        for (int i = children.Count() - 1; i >= 0; --i) {
-            pending.Push(children[i]);
+        for (int i = m_children.Count() - 1; i >= 0; --i) {
+            pending.Push(m_children.Get(i));
         }
+        m_children.HandOver(pending.scratch); // the references now belong to pending
         return true;
     };
 
