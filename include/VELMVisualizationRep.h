@@ -18,6 +18,7 @@
 #include "VELMVisualizationDataArray.h"
 #include "VELMVisualizationDataPrimitive.h"
 #include "VELMVisualizationEntityID.h"
+#include "VELMVisualizationExporter.h"
 #include "VELMVisualizationFont.h"
 #include "VELMVisualizationHandle.h"
 #include "VELMVisualizationHidden.h"

@@ -1,0 +1,162 @@
+#include "VELMVisualizationExporter.h"
+
+#include "plugins/PluginConstants.h"
+
+namespace {
+template <class T, class Out> VELMResult LendMember(const VELMHandle<T>& member, Out*& out) {
+    out = nullptr;
+    if (!member.IsValid()) {
+        return VELM_RESULT_NOT_AVAILABLE;
+    }
+    out = member;
+    return VELM_RESULT_SUCCESS;
+}
+
+// The handle built from incoming raises it before the assignment releases what member held.
+template <class T> VELMResult ShareMember(VELMHandle<T>& member, T* incoming) {
+    if (!incoming) {
+        return VELM_RESULT_INVALID_ARGUMENT;
+    }
+    member = VELMHandle<T>(incoming);
+    return VELM_RESULT_SUCCESS;
+}
+} // namespace
+
+VELMVisualizationBaseExporter::VELMVisualizationBaseExporter(VELMDocument& document)
+    : VELMExportRepresentation(document) {}
+VELMVisualizationBaseExporter::VELMVisualizationBaseExporter(VELMDocument* document)
+    : VELMExportRepresentation(document) {}
+VELMVisualizationBaseExporter::~VELMVisualizationBaseExporter() = default;
+
+VELMRepType& VELMVisualizationBaseExporter::GetType() const {
+    return VisualizationRepType();
+}
+
+VELMVisualizationExporter::VELMVisualizationExporter(VELMDocument& document)
+    : VELMVisualizationBaseExporter(document) {}
+VELMVisualizationExporter::VELMVisualizationExporter(VELMDocument* document)
+    : VELMVisualizationBaseExporter(document) {}
+VELMVisualizationExporter::~VELMVisualizationExporter() = default;
+
+VELMResult VELMVisualizationExporter::GetIsAssemblyExporter(bool& isAssemblyExporter) {
+    isAssemblyExporter = false;
+    return VELM_RESULT_SUCCESS;
+}
+
+VELMDefaultVisualizationExporter::VELMDefaultVisualizationExporter(VELMDocument& document)
+    : VELMVisualizationExporter(document) {}
+VELMDefaultVisualizationExporter::VELMDefaultVisualizationExporter(VELMDocument* document)
+    : VELMVisualizationExporter(document) {}
+// The handles release in reverse declaration order: captures, views, scene root.
+VELMDefaultVisualizationExporter::~VELMDefaultVisualizationExporter() = default;
+
+VELMResult VELMDefaultVisualizationExporter::GetSceneRoot(VELMVisualizationSceneGraphNode*& root) {
+    VELMDefaultVisualizationSceneGraphNode* held = nullptr;
+    const VELMResult result = GetDefaultSceneRoot(held);
+    root = held;
+    return result;
+}
+
+VELMResult VELMDefaultVisualizationExporter::GetZEK3DRep(VELMIdentifier&, bool&) {
+    return VELM_RESULT_NOT_IMPLEMENTED;
+}
+
+VELMResult VELMDefaultVisualizationExporter::GetViews(VELMVisualizationViewArray*& views) {
+    VELMDefaultVisualizationViewArray* held = nullptr;
+    const VELMResult result = GetDefaultViews(held);
+    views = held;
+    return result;
+}
+
+VELMResult VELMDefaultVisualizationExporter::GetCaptures(VELMVisualizationCaptureArray*& captures) {
+    VELMDefaultVisualizationCaptureArray* held = nullptr;
+    const VELMResult result = GetDefaultCaptures(held);
+    captures = held;
+    return result;
+}
+
+VELMResult VELMDefaultVisualizationExporter::GetVisualizationUnit(VELMUnit& unit) {
+    unit = VELM_UNIT_NONE;
+    VELMResult result = VELM_RESULT_FAILURE;
+    if (VELMDocument* document = GetDocument()) {
+        document->GetUnit(unit); // its own answer is not needed: a unit other than 0 is one
+    }
+    if (unit != VELM_UNIT_NONE) {
+        result = VELM_RESULT_SUCCESS;
+    }
+    return result;
+}
+
+VELMResult VELMDefaultVisualizationExporter::GetVisualizationDataSharing(
+    VELMVisualizationDataSharing& sharing) {
+    sharing = VELM_VIS_DATA_SHARING_UNKNOWN;
+    return VELM_RESULT_NOT_IMPLEMENTED;
+}
+
+VELMResult VELMDefaultVisualizationExporter::InitializeOptions() {
+    return VELM_RESULT_NOT_IMPLEMENTED;
+}
+VELMResult VELMDefaultVisualizationExporter::ProcessUserOptions() {
+    return VELM_RESULT_NOT_IMPLEMENTED;
+}
+VELMResult VELMDefaultVisualizationExporter::SetOption(const VELMString&, const VELMValue&) {
+    return VELM_RESULT_NOT_IMPLEMENTED;
+}
+VELMResult VELMDefaultVisualizationExporter::GetRequiredOptions(VELMOptions&) {
+    return VELM_RESULT_NOT_IMPLEMENTED;
+}
+VELMResult VELMDefaultVisualizationExporter::GetOptions(VELMOptions*& options) {
+    options = nullptr;
+    return VELM_RESULT_NOT_IMPLEMENTED;
+}
+VELMResult
+VELMDefaultVisualizationExporter::GetAttributeExporter(VELMAttributeExporter*& exporter) {
+    exporter = nullptr;
+    return VELM_RESULT_NOT_IMPLEMENTED;
+}
+VELMResult VELMDefaultVisualizationExporter::GetOption(VELMString, VELMOption*& option) {
+    option = nullptr;
+    return VELM_RESULT_NOT_IMPLEMENTED;
+}
+VELMResult VELMDefaultVisualizationExporter::GetUserOption(const VELMString&, VELMOption*& option) {
+    option = nullptr;
+    return VELM_RESULT_NOT_IMPLEMENTED;
+}
+VELMConverter* VELMDefaultVisualizationExporter::GetTranslationContext() const {
+    return nullptr;
+}
+VELMDocumentFactory* VELMDefaultVisualizationExporter::GetDocumentFactory() const {
+    return nullptr;
+}
+
+VELMResult
+VELMDefaultVisualizationExporter::SetSceneRoot(VELMDefaultVisualizationSceneGraphNode* root) {
+    return ShareMember(m_sceneRoot, root);
+}
+VELMResult VELMDefaultVisualizationExporter::SetViews(VELMDefaultVisualizationViewArray* views) {
+    return ShareMember(m_views, views);
+}
+VELMResult
+VELMDefaultVisualizationExporter::SetCaptures(VELMDefaultVisualizationCaptureArray* captures) {
+    return ShareMember(m_captures, captures);
+}
+
+VELMResult VELMDefaultVisualizationExporter::DoPreProcess() {
+    return VELM_RESULT_SUCCESS;
+}
+VELMResult VELMDefaultVisualizationExporter::DoPostProcess() {
+    return VELM_RESULT_SUCCESS;
+}
+
+VELMResult VELMDefaultVisualizationExporter::GetDefaultSceneRoot(
+    VELMDefaultVisualizationSceneGraphNode*& root) {
+    return LendMember(m_sceneRoot, root);
+}
+VELMResult
+VELMDefaultVisualizationExporter::GetDefaultViews(VELMDefaultVisualizationViewArray*& views) {
+    return LendMember(m_views, views);
+}
+VELMResult VELMDefaultVisualizationExporter::GetDefaultCaptures(
+    VELMDefaultVisualizationCaptureArray*& captures) {
+    return LendMember(m_captures, captures);
+}
