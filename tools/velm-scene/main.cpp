@@ -196,11 +196,11 @@ int Bench(int argc, char** argv) {
     }
     const double base = Median(alone);
     std::printf("%s to %s, median of %d runs\n", input, format.c_str(), repeat);
-    std::printf("  assimp read + write:                      %9.3f ms  %zu bytes\n", base * 1e3,
+    std::printf("  assimp read + write:                         %9.3f ms  %9zu bytes\n", base * 1e3,
                 bytes[0]);
-    std::printf("  assimp read (pre-transformed) + write:    %9.3f ms  %zu bytes  ratio %.2f\n",
+    std::printf("  assimp read (pre-transformed) + write:       %9.3f ms  %9zu bytes  ratio %.2f\n",
                 Median(pretransformed) * 1e3, bytes[1], Median(pretransformed) / base);
-    std::printf("  read + visualization + bake + walk + write: %7.3f ms  %zu bytes  ratio %.2f\n",
+    std::printf("  read + visualization + bake + walk + write:  %9.3f ms  %9zu bytes  ratio %.2f\n",
                 Median(tool) * 1e3, bytes[2], Median(tool) / base);
     return 0;
 }
