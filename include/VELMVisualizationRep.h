@@ -45,5 +45,6 @@
 #include "VELMVisualizationTransform.h"
 #include "VELMVisualizationView.h"
 #include "VELMVisualizationViewArray.h"
+#include "VELMVisualizationVizUtils.h"
 #include "VELMVisualizationWire.h"
 #include "VELMVisualizationWireBody.h"
