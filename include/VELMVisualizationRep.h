@@ -30,6 +30,7 @@
 #include "VELMVisualizationMeshBody.h"
 #include "VELMVisualizationNormalsArray.h"
 #include "VELMVisualizationObject.h"
+#include "VELMVisualizationPMIGeneratedBRepVizExporter.h"
 #include "VELMVisualizationPIDArray.h"
 #include "VELMVisualizationPMIBody.h"
 #include "VELMVisualizationPointBody.h"
