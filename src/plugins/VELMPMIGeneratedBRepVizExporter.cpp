@@ -1,0 +1,140 @@
+#include "VELMVisualizationPMIGeneratedBRepVizExporter.h"
+
+#include <new>
+
+namespace {
+using Node = VELMVisualizationSceneGraphNode;
+using DefaultNode = VELMDefaultVisualizationSceneGraphNode;
+using DefaultNodeHandle = VELMDefaultVisualizationSceneGraphNodeHandle;
+
+Node* SceneRootOf(VELMVisualizationExporter* exporter) {
+    Node* root = nullptr;
+    if (exporter) {
+        exporter->GetSceneRoot(root); // only a root matters, not the code
+    }
+    return root;
+}
+
+VELMResult SharingOf(VELMVisualizationExporter* exporter,
+                     VELMVisualizationExporter::VELMVisualizationDataSharing& sharing) {
+    sharing = VELMVisualizationExporter::VELM_VIS_DATA_SHARING_UNKNOWN;
+    return exporter ? exporter->GetVisualizationDataSharing(sharing)
+                    : VELMResult(VELM_RESULT_FAILURE);
+}
+} // namespace
+
+VELMPMIGeneratedBRepVizExporter::VELMPMIGeneratedBRepVizExporter(
+    VELMDocument* document, VELMVisualizationExporter* geometryExporter,
+    VELMVisualizationExporter* pmiExporter)
+    : VELMDefaultVisualizationExporter(document), m_geometryExporter(geometryExporter),
+      m_pmiExporter(pmiExporter) {}
+
+// The base releases the captures, the views and the merged root, whose release returns the
+// references it holds on the transferred branches and frees the nodes made for them.
+VELMPMIGeneratedBRepVizExporter::~VELMPMIGeneratedBRepVizExporter() {
+    m_geometryExporter = nullptr;
+    m_pmiExporter = nullptr;
+}
+
+VELMResult VELMPMIGeneratedBRepVizExporter::DoPreProcess() {
+    // held by handle while it is built, so that it is freed if anything below gives up
+    DefaultNodeHandle root(new (std::nothrow) DefaultNode);
+    if (!root.IsValid()) {
+        return VELM_RESULT_FAILURE;
+    }
+    root->SetName(Node::VELM_VIS_NODE_ROOT);
+
+    if (Node* geometryRoot = SceneRootOf(m_geometryExporter)) {
+        TransferSceneNode(geometryRoot, root, Node::VELM_VIS_NODE_GEOMETRY);
+    }
+    if (m_pmiExporter) {
+        if (Node* pmiRoot = SceneRootOf(m_pmiExporter)) {
+            TransferSceneNode(pmiRoot, root, Node::VELM_VIS_NODE_PMI);
+        }
+        // Shared as they are; an array of a host's own class is no default array and is left
+        // out rather than taken for one.
+        VELMVisualizationCaptureArray* captures = nullptr;
+        m_pmiExporter->GetCaptures(captures);
+        if (auto* defaultCaptures = dynamic_cast<VELMDefaultVisualizationCaptureArray*>(captures)) {
+            SetCaptures(defaultCaptures);
+        }
+        VELMVisualizationViewArray* views = nullptr;
+        m_pmiExporter->GetViews(views);
+        if (auto* defaultViews = dynamic_cast<VELMDefaultVisualizationViewArray*>(views)) {
+            SetViews(defaultViews);
+        }
+    }
+
+    // Stored as SetSceneRoot stores it, but not through the slot a subclass may have taken.
+    VELMDefaultVisualizationExporter::SetSceneRoot(root);
+    return VELM_RESULT_SUCCESS;
+}
+
+VELMResult VELMPMIGeneratedBRepVizExporter::GetVisualizationUnit(VELMUnit& unit) {
+    if (m_pmiExporter) {
+        VELMUnit pmiUnit = VELM_UNIT_METER;
+        m_pmiExporter->GetVisualizationUnit(pmiUnit);
+    }
+    unit = VELM_UNIT_METER;
+    return VELM_RESULT_SUCCESS;
+}
+
+VELMResult VELMPMIGeneratedBRepVizExporter::GetVisualizationDataSharing(
+    VELMVisualizationDataSharing& sharing) {
+    VELMVisualizationDataSharing geometrySharing = VELM_VIS_DATA_SHARING_UNKNOWN;
+    VELMVisualizationDataSharing pmiSharing = VELM_VIS_DATA_SHARING_UNKNOWN;
+    const VELMResult geometryAnswer = SharingOf(m_geometryExporter, geometrySharing);
+    const VELMResult pmiAnswer = SharingOf(m_pmiExporter, pmiSharing);
+    sharing = geometryAnswer.IsSuccess() && pmiAnswer.IsSuccess() ? geometrySharing
+                                                                  : VELM_VIS_DATA_SHARING_UNKNOWN;
+    return VELM_RESULT_SUCCESS;
+}
+
+VELMResult VELMPMIGeneratedBRepVizExporter::TransferSceneNode(Node* source, DefaultNode* target,
+                                                              const VELMString& name) {
+    if (!source || !target || name.length() == 0) {
+        return VELM_RESULT_INVALID_ARGUMENT;
+    }
+    VELMVisualizationAttributes* sourceAttributes = nullptr;
+    source->GetAttributes(sourceAttributes);
+    int count = 0;
+    source->GetChildCount(count);
+
+    for (int i = 0; i < count; ++i) {
+        Node* child = nullptr;
+        if (!source->GetChildAt(i, child).IsSuccess() || !child) {
+            continue;
+        }
+        VELMString childName;
+        child->GetName(childName);
+        if (!childName.equals(name)) {
+            continue;
+        }
+        VELMVisualizationAttributes* childAttributes = nullptr;
+        child->GetAttributes(childAttributes);
+        if (!sourceAttributes || childAttributes) {
+            target->AddChild(child);
+            continue;
+        }
+
+        // The branch inherits the source's attributes: a new node in the child's place, with
+        // the child's children but none of its own members.
+        DefaultNodeHandle branch(new (std::nothrow) DefaultNode);
+        if (!branch.IsValid()) {
+            continue;
+        }
+        branch->SetName(name);
+        branch->SetAttributes(sourceAttributes);
+        int grandchildren = 0;
+        child->GetChildCount(grandchildren);
+        for (int j = 0; j < grandchildren; ++j) {
+            Node* grandchild = nullptr;
+            child->GetChildAt(j, grandchild);
+            if (grandchild) {
+                branch->AddChild(grandchild);
+            }
+        }
+        target->AddChild(branch);
+    }
+    return VELM_RESULT_SUCCESS;
+}
