@@ -1,6 +1,7 @@
 // The foundation's exported string constants, all in this one unit: they are built in this
 // order when the module loads and destroyed in reverse when it unloads.
 #include "VELMVisualizationAttribute.h"
+#include "foundation/VisualizationRepType.h"
 
 const VELMString
     VELMVisualizationAttribute::VELM_VIS_ATTR_BOUNDINGVOLUME("VELMVisualizationBoundingVolume");
@@ -8,3 +9,11 @@ const VELMString VELMVisualizationAttribute::VELM_VIS_ATTR_COLOR("VELMVisualizat
 const VELMString VELMVisualizationAttribute::VELM_VIS_ATTR_FONT("VELMVisualizationFont");
 const VELMString VELMVisualizationAttribute::VELM_VIS_ATTR_HIDDEN("VELMVisualizationHidden");
 const VELMString VELMVisualizationAttribute::VELM_VIS_ATTR_TRANSFORM("VELMVisualizationTransform");
+
+namespace {
+VELMRepType gVisualizationRepType("Visualization");
+} // namespace
+
+VELMRepType& VisualizationRepType() {
+    return gVisualizationRepType;
+}

@@ -1,6 +1,6 @@
 #include "VELMVisualizationExporter.h"
 
-#include "plugins/PluginConstants.h"
+#include "foundation/VisualizationRepType.h"
 
 namespace {
 template <class T, class Out> VELMResult LendMember(const VELMHandle<T>& member, Out*& out) {

@@ -1,6 +1,6 @@
 #include "VELMVisualizationImporter.h"
 
-#include "plugins/PluginConstants.h"
+#include "foundation/VisualizationRepType.h"
 
 VELMVisualizationImporter::VELMVisualizationImporter(VELMDocument& document)
     : VELMImportRepresentation(document) {}

@@ -1,7 +1,6 @@
 // The scene graph's exported string constants, all in this one unit: built in this order when
 // the module loads and destroyed in reverse when it unloads.
 #include "VELMVisualizationSceneGraphNode.h"
-#include "scene/SceneRepType.h"
 
 const VELMString
     VELMVisualizationSceneGraphNode::VELM_VIS_NODE_CONSTRUCTED_GEOMETRY("ConstructedGeometry");
@@ -87,11 +86,3 @@ const VELMString VELMVisualizationSceneGraphNode::VELM_VIS_NODE_ROUGHNESSES("Rou
 const VELMString VELMVisualizationSceneGraphNode::VELM_VIS_NODE_UNDEFINED("Undefined");
 const VELMString VELMVisualizationSceneGraphNode::VELM_VIS_NODE_WIREFRAME("Wireframe");
 const VELMString VELMVisualizationSceneGraphNode::VELM_VIS_NODE_WIREFRAMES("Wireframes");
-
-namespace {
-VELMRepType gSceneVisualizationRepType("Visualization");
-} // namespace
-
-VELMRepType& SceneVisualizationRepType() {
-    return gSceneVisualizationRepType;
-}

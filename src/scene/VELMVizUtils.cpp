@@ -2,7 +2,7 @@
 
 #include "VELMDynamicArray.h"
 #include "VELMEnvironment.h"
-#include "scene/SceneRepType.h"
+#include "foundation/VisualizationRepType.h"
 #include "scene/VELMVisitedNodes.h"
 
 namespace {
@@ -141,8 +141,7 @@ VELMVisualizationExporter* VisualizationExporterOf(VELMDocument* document) {
         return nullptr;
     }
     VELMExportRepresentation* representation = nullptr;
-    if (document->GetExportRep(SceneVisualizationRepType(), representation) !=
-            VELM_RESULT_SUCCESS ||
+    if (document->GetExportRep(VisualizationRepType(), representation) != VELM_RESULT_SUCCESS ||
         !representation) {
         return nullptr;
     }
