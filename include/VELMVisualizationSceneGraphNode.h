@@ -97,6 +97,8 @@ public:
     virtual VELMResult GetTransform(VELMVisualizationTransform*& transform) const = 0;
     virtual VELMResult
     GetBoundingVolume(VELMVisualizationBoundingVolume*& boundingVolume) const = 0;
+    // The counted object's own GetName() stays callable beside the node's name.
+    using VELMReferenceCount::GetName;
     // Copy the name, respectively the group name, the empty one included.
     virtual VELMResult GetName(VELMString& name) const = 0;
     virtual VELMResult GetGroupName(VELMString& groupName) const = 0;
@@ -146,6 +148,7 @@ public:
     VELMResult GetVisualizationPMIBody(VELMVisualizationPMIBody*& body) const override;
     VELMResult GetTransform(VELMVisualizationTransform*& transform) const override;
     VELMResult GetBoundingVolume(VELMVisualizationBoundingVolume*& boundingVolume) const override;
+    using VELMReferenceCount::GetName;
     // FAILURE, with the output as it was, when memory runs out.
     VELMResult GetName(VELMString& name) const override;
     VELMResult GetGroupName(VELMString& groupName) const override;
