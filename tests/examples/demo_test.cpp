@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,18 +48,21 @@ struct PrintedText {
 
 // The lines of the texts section: '  text N "STRING" anchor (X, Y, Z) ...'.
 std::vector<PrintedText> PrintedTexts(const std::string& out) {
-    static const std::regex line(
-        R"re(^  text [0-9]+ "([^"]*)" anchor \(([^,]+), ([^,]+), ([^)]+)\))re");
     std::vector<PrintedText> texts;
     std::istringstream lines(out);
-    std::string text;
-    while (std::getline(lines, text)) {
-        std::smatch match;
-        if (std::regex_search(text, match, line)) {
-            texts.push_back({match[1].str(),
-                             {std::stof(match[2].str()), std::stof(match[3].str()),
-                              std::stof(match[4].str())}});
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::size_t open = line.find('"');
+        const std::size_t close = line.find("\" anchor (");
+        PrintedText text{};
+        if (line.rfind("  text ", 0) != 0 || open == std::string::npos ||
+            close == std::string::npos || close <= open ||
+            std::sscanf(line.c_str() + close + 10, "%f, %f, %f)", &text.anchor[0], &text.anchor[1],
+                        &text.anchor[2]) != 3) {
+            continue;
         }
+        text.text = line.substr(open + 1, close - open - 1);
+        texts.push_back(text);
     }
     return texts;
 }
