@@ -12,6 +12,8 @@
 // sphere (centre and radius). Every value is FLT_MAX (3.4028235e38) until set, and a
 // description is defined when none of its values is FLT_MAX; the comparison is exact, so a NaN
 // counts as defined. Points are arrays of three floats, x, y, z.
+// Plain values: setters copy them in, getters copy them out; the object itself is shared by
+// handle like every other.
 class VELM_VISREP_API VELMVisualizationBoundingVolume : public VELMVisualizationAttribute {
 public:
     ~VELMVisualizationBoundingVolume() override;

@@ -13,6 +13,8 @@
 // degrees, or orthographic with a zoom factor) and an orientation of two points and a vector.
 // The camera checks what it is given and reports through each getter whether the value is
 // defined; it never interprets or derives anything from what it stores.
+// Plain values: setters copy them in, getters copy them out; the object itself is shared by
+// handle like every other.
 class VELM_VISREP_API VELMVisualizationCamera : public VELMReferenceCount {
 public:
     // Which projection is set. Stored as a plain int, so any value round-trips.

@@ -9,6 +9,8 @@
 
 // A color: red, green, blue and alpha channels of 0 to 255, each undefined (256) until set.
 // What alpha means (opacity or transparency) is the caller's convention.
+// Plain values: setters copy them in, getters copy them out; the object itself is shared by
+// handle like every other.
 class VELM_VISREP_API VELMVisualizationColor : public VELMReferenceCount {
 public:
     // The value of a channel that has not been set.

@@ -11,6 +11,8 @@
 
 // Ties a displayed item to the entity of the source model, by a number or by a text, never
 // both: the first kind set locks out the other until it is set back to its unknown value.
+// Plain values: setters copy them in, getters copy them out; the object itself is shared by
+// handle like every other.
 class VELM_VISREP_API VELMVisualizationEntityID : public VELMReferenceCount {
 public:
     // The number that stands for no number.

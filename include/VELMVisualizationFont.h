@@ -11,6 +11,8 @@
 // How characters are drawn. Each member reads as undefined until set: the empty name, pitch 0,
 // and FLT_MAX (3.4028235e38) for the spacing factor, width scaling factor and text height. The
 // slant and rotation angles, in degrees, start at 0, which is a valid angle of either.
+// Plain values: setters copy them in, getters copy them out; the object itself is shared by
+// handle like every other.
 class VELM_VISREP_API VELMVisualizationFont : public VELMReferenceCount {
 public:
     // 0 means no pitch is set; other values are passed through without interpretation.

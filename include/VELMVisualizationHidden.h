@@ -6,6 +6,8 @@
 #include "VELMVisualizationRepExport.h"
 
 // A hidden flag, undefined until set.
+// Plain values: setters copy them in, getters copy them out; the object itself is shared by
+// handle like every other.
 class VELM_VISREP_API VELMVisualizationHidden : public VELMReferenceCount {
 public:
     ~VELMVisualizationHidden() override;

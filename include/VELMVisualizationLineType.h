@@ -10,6 +10,8 @@
 // How lines are drawn: a weight kept in points (one point is 20 twips), a style, and for the
 // user-pattern style (16) two pattern values. Style 0 means no style is set; every other style
 // is passed through without interpretation, as are the two pattern values.
+// Plain values: setters copy them in, getters copy them out; the object itself is shared by
+// handle like every other.
 class VELM_VISREP_API VELMVisualizationLineType : public VELMReferenceCount {
 public:
     enum VELMVisualizationLineStyle : int {};

@@ -1,51 +1,71 @@
-// A first look at the library: builds a few appearance values, shares them through handles
-// and reads them back with the library's result codes.
+// The typical road through the library, end to end: a reader translates a block with a hole
+// and a flatness tolerance on its top face into a scene graph, a view and a capture, and hands
+// them to an exporter; a consumer then reads the exporter back through the interfaces alone.
+//
+//   velm-demo              prints what the consumer finds
+//   velm-demo --svg FILE   also draws the annotation, as laid out, into FILE
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include <VELMVisualizationRep.h>
 
-#include <cstdio>
+#include "AnnotationSvg.h"
+#include "DemoConsumer.h"
+#include "DemoScene.h"
+#include "SceneQueries.h"
 
-namespace {
-const char* Describe(const VELMResult& result) {
-    switch (static_cast<std::int32_t>(result)) {
-    case VELM_RESULT_SUCCESS:
-        return "success";
-    case VELM_RESULT_FAILURE:
-        return "failure";
-    case VELM_RESULT_INVALID_ARGUMENT:
-        return "refused";
-    default:
-        return "other";
+int main(int argc, char** argv) {
+    std::string svgPath;
+    if (argc == 3 && std::strcmp(argv[1], "--svg") == 0 && argv[2][0] != '\0') {
+        svgPath = argv[2];
+    } else if (argc != 1) {
+        std::fprintf(stderr, "usage: %s [--svg FILE]\n", argv[0]);
+        return 2;
     }
-}
-} // namespace
 
-int main() {
-    VELMDefaultVisualizationColorHandle color(new VELMDefaultVisualizationColor);
-    std::uint16_t rgb[3];
-    std::printf("new color:         %s\n", Describe(color->GetRGBColor(rgb)));
-    const std::uint16_t steel[3] = {70, 130, 180};
-    color->SetRGBColor(steel);
-    VELMResult read = color->GetRGBColor(rgb);
-    std::printf("color after set:   %s (%u, %u, %u)\n", Describe(read), rgb[0], rgb[1], rgb[2]);
-    const std::uint16_t bad[3] = {10, 256, 30};
-    std::printf("channel 256:       %s\n", Describe(color->SetRGBColor(bad)));
+    // A document outlives the exporters that live on it.
+    VELMDocument part;
+    part.SetUnit(VELM_UNIT_MILLIMETER);
+    VELMDefaultVisualizationExporter exporter(part);
+    part.SetExportRep(exporter.GetType(), &exporter);
+    if (demo::ReadPart(exporter).IsFailure()) {
+        std::fprintf(stderr, "velm-demo: the reader could not build the part\n");
+        return 1;
+    }
+    // The same tolerance in a drawing of its own, without the block: the queries tell the two
+    // apart.
+    VELMDocument drawing;
+    drawing.SetUnit(VELM_UNIT_MILLIMETER);
+    VELMDefaultVisualizationExporter drawingExporter(drawing);
+    drawing.SetExportRep(drawingExporter.GetType(), &drawingExporter);
+    if (demo::ReadAnnotationsOnly(drawingExporter).IsFailure()) {
+        std::fprintf(stderr, "velm-demo: the reader could not build the drawing\n");
+        return 1;
+    }
 
-    VELMVisualizationColorHandle shared(color);
-    std::printf("holders of color:  %llu\n",
-                static_cast<unsigned long long>(color->GetReferenceCount()));
+    // From here on only the interface: a consumer cannot tell which exporter filled it.
+    VELMVisualizationExporter& consumed = exporter;
+    std::vector<demo::Annotation> annotations;
+    if (demo::WalkExporter(consumed, annotations).IsFailure()) {
+        return 1;
+    }
+    const demo::QueriedDocument documents[] = {{"part", &part}, {"drawing", &drawing}};
+    demo::PrintSceneQueries(documents, 2);
 
-    VELMDefaultVisualizationEntityIDHandle id(new VELMDefaultVisualizationEntityID);
-    id->SetLongEntityID(42);
-    std::printf("text after number: %s\n", Describe(id->SetStringEntityID("face-7")));
-    id->SetLongEntityID(VELMVisualizationEntityID::VELM_VIS_ENTITY_ID_NUM_UNKNOWN);
-    id->SetStringEntityID("face-7");
-    VELMString text;
-    read = id->GetStringEntityID(text);
-    std::printf("text identifier:   %s (%s)\n", Describe(read), text.toUTF8().c_str());
-
-    VELMDefaultVisualizationHiddenHandle hidden(new VELMDefaultVisualizationHidden);
-    bool flag = true;
-    read = hidden->GetHidden(flag);
-    std::printf("new hidden flag:   %s (%s)\n", Describe(read), flag ? "true" : "false");
+    if (!svgPath.empty()) {
+        std::string error;
+        if (annotations.empty()) {
+            std::fprintf(stderr, "velm-demo: no annotation to draw\n");
+            return 1;
+        }
+        if (!demo::WriteAnnotationSvg(*annotations.front().body, svgPath, error)) {
+            std::fprintf(stderr, "velm-demo: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("\n== Wrote %s: the annotation of %s\n", svgPath.c_str(),
+                    annotations.front().nodeName.c_str());
+    }
     return 0;
 }
