@@ -59,6 +59,10 @@ public:
         return added;
     }
 
+    // Makes room for count members in all, so that adding up to that many cannot fail.
+    // FAILURE, and no change, when memory runs out.
+    VELMResult Reserve(int count) { return m_items.Reserve(count); }
+
     // Puts object in place of the member at index: raises object, then releases the member it
     // replaces, so object may be that member. INVALID_ARGUMENT, and no change, for a null
     // object or an index outside 0..Count()-1.

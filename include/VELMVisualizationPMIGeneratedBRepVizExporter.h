@@ -32,14 +32,16 @@ public:
     VELMResult GetVisualizationDataSharing(VELMVisualizationDataSharing& sharing) override;
 
 protected:
-    // Builds the merged root in place of any earlier one. FAILURE only when the root cannot be
-    // created; missing sources, roots and branches leave those branches out.
+    // Builds the merged root in place of any earlier one. FAILURE, with the root, views and
+    // captures held before kept, when memory runs out for the root or any branch; missing
+    // sources, roots and branches leave those branches out.
     VELMResult DoPreProcess() override;
 
 private:
     // Adds below target every child of source named name: the child itself (shared), or, when
     // source has attributes and the child has none, a new node of that name with source's
-    // attributes and the child's children. INVALID_ARGUMENT for a null node or an empty name.
+    // attributes and the child's children. INVALID_ARGUMENT for a null node or an empty name;
+    // FAILURE, with target perhaps holding some of the branches, when memory runs out.
     VELMResult TransferSceneNode(VELMVisualizationSceneGraphNode* source,
                                  VELMDefaultVisualizationSceneGraphNode* target,
                                  const VELMString& name);

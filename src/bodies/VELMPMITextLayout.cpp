@@ -59,10 +59,19 @@ void VELMDefaultVisualizationPMIBody::ResolveText() const {
             }
             VELMString first;
             tokenizer.GetToken(0, first);
-            // A text that could not be replaced keeps the whole string, so its further
-            // substrings are not added a second time.
-            if (ReplaceStringWithSubString(text, properties, i, first).IsSuccess()) {
-                AppendResolvedSubStrings(tokenizer, anchorPoint, direction, normal);
+            // All or nothing: the further texts are built and room is made for them before the
+            // text is replaced, so a text is either laid out whole or left with its whole
+            // string, never split with a cell lost.
+            VELMCountedList<VELMVisualizationText> resolved;
+            if (AppendResolvedSubStrings(tokenizer, anchorPoint, direction, normal, resolved)
+                    .IsFailure() ||
+                m_texts.Count() > 0x7fffffff - resolved.Count() ||
+                m_texts.Reserve(m_texts.Count() + resolved.Count()).IsFailure() ||
+                ReplaceStringWithSubString(text, properties, i, first).IsFailure()) {
+                continue;
+            }
+            for (int r = 0; r < resolved.Count(); ++r) {
+                m_texts.Add(resolved.Get(r)); // room was made: cannot fail
             }
         } catch (...) {
             continue;
@@ -195,10 +204,9 @@ VELMResult VELMDefaultVisualizationPMIBody::ReplaceStringWithSubString(
     return m_texts.Replace(index, replacement);
 }
 
-void VELMDefaultVisualizationPMIBody::AppendResolvedSubStrings(const VELMStringTokenizer& tokenizer,
-                                                               float* const anchorPoint,
-                                                               float* const direction,
-                                                               float* const normal) const {
+VELMResult VELMDefaultVisualizationPMIBody::AppendResolvedSubStrings(
+    const VELMStringTokenizer& tokenizer, float* const anchorPoint, float* const direction,
+    float* const normal, VELMCountedList<VELMVisualizationText>& resolved) const {
     const VELMPoint3D anchor = Widened(anchorPoint);
     float referenceMargin = 0.0f;
     float directionMargin = 0.0f;
@@ -208,13 +216,13 @@ void VELMDefaultVisualizationPMIBody::AppendResolvedSubStrings(const VELMStringT
         try {
             tokenizer.GetToken(i, subString);
         } catch (...) {
-            continue;
+            return VELM_RESULT_FAILURE;
         }
         VELMDefaultVisualizationTextHandle text(new (std::nothrow) VELMDefaultVisualizationText);
         VELMDefaultVisualizationTextPropertiesHandle properties(
             new (std::nothrow) VELMDefaultVisualizationTextProperties);
         if (!text || !properties) {
-            continue;
+            return VELM_RESULT_FAILURE;
         }
         // The cell's border i, moved by the anchor's margins from the first border.
         const VELMPoint3D placed =
@@ -222,10 +230,12 @@ void VELMDefaultVisualizationPMIBody::AppendResolvedSubStrings(const VELMStringT
         float placedPoint[3] = {VELMNarrowToFloat(placed[0]), VELMNarrowToFloat(placed[1]),
                                 VELMNarrowToFloat(placed[2])};
         properties->SetTextProperties(placedPoint, direction, normal);
-        if (text->SetText(subString, properties, nullptr, nullptr).IsSuccess()) {
-            m_texts.Add(text);
+        if (text->SetText(subString, properties, nullptr, nullptr).IsFailure() ||
+            resolved.Add(text).IsFailure()) {
+            return VELM_RESULT_FAILURE;
         }
     }
+    return VELM_RESULT_SUCCESS;
 }
 
 VELMResult VELMDefaultVisualizationPMIBody::GetSubStringMargins(const VELMPoint3D& point,

@@ -37,34 +37,43 @@ VELMPMIGeneratedBRepVizExporter::~VELMPMIGeneratedBRepVizExporter() {
 }
 
 VELMResult VELMPMIGeneratedBRepVizExporter::DoPreProcess() {
-    // held by handle while it is built, so that it is freed if anything below gives up
+    // Built aside and held by handle, so that a merge that runs out of memory is dropped whole
+    // and the exporter keeps the root, views and captures it had.
     DefaultNodeHandle root(new (std::nothrow) DefaultNode);
-    if (!root.IsValid()) {
+    if (!root.IsValid() || root->SetName(Node::VELM_VIS_NODE_ROOT).IsFailure()) {
         return VELM_RESULT_FAILURE;
     }
-    root->SetName(Node::VELM_VIS_NODE_ROOT);
 
     if (Node* geometryRoot = SceneRootOf(m_geometryExporter)) {
-        TransferSceneNode(geometryRoot, root, Node::VELM_VIS_NODE_GEOMETRY);
+        if (TransferSceneNode(geometryRoot, root, Node::VELM_VIS_NODE_GEOMETRY).IsFailure()) {
+            return VELM_RESULT_FAILURE;
+        }
     }
+    VELMDefaultVisualizationCaptureArray* defaultCaptures = nullptr;
+    VELMDefaultVisualizationViewArray* defaultViews = nullptr;
     if (m_pmiExporter) {
         if (Node* pmiRoot = SceneRootOf(m_pmiExporter)) {
-            TransferSceneNode(pmiRoot, root, Node::VELM_VIS_NODE_PMI);
+            if (TransferSceneNode(pmiRoot, root, Node::VELM_VIS_NODE_PMI).IsFailure()) {
+                return VELM_RESULT_FAILURE;
+            }
         }
         // Shared as they are; an array of a host's own class is no default array and is left
         // out rather than taken for one.
         VELMVisualizationCaptureArray* captures = nullptr;
         m_pmiExporter->GetCaptures(captures);
-        if (auto* defaultCaptures = dynamic_cast<VELMDefaultVisualizationCaptureArray*>(captures)) {
-            SetCaptures(defaultCaptures);
-        }
+        defaultCaptures = dynamic_cast<VELMDefaultVisualizationCaptureArray*>(captures);
         VELMVisualizationViewArray* views = nullptr;
         m_pmiExporter->GetViews(views);
-        if (auto* defaultViews = dynamic_cast<VELMDefaultVisualizationViewArray*>(views)) {
-            SetViews(defaultViews);
-        }
+        defaultViews = dynamic_cast<VELMDefaultVisualizationViewArray*>(views);
     }
 
+    // Nothing below allocates: the merge is stored whole.
+    if (defaultCaptures) {
+        SetCaptures(defaultCaptures);
+    }
+    if (defaultViews) {
+        SetViews(defaultViews);
+    }
     // Stored as SetSceneRoot stores it, but not through the slot a subclass may have taken.
     VELMDefaultVisualizationExporter::SetSceneRoot(root);
     return VELM_RESULT_SUCCESS;
@@ -100,41 +109,49 @@ VELMResult VELMPMIGeneratedBRepVizExporter::TransferSceneNode(Node* source, Defa
     int count = 0;
     source->GetChildCount(count);
 
+    // A branch lost to a failed allocation fails the merge instead of leaving a scene that
+    // looks whole. A child whose name cannot be read cannot be judged either: a default node
+    // fails to copy its name only when memory runs out.
     for (int i = 0; i < count; ++i) {
         Node* child = nullptr;
         if (!source->GetChildAt(i, child).IsSuccess() || !child) {
             continue;
         }
         VELMString childName;
-        child->GetName(childName);
+        if (child->GetName(childName).IsFailure()) {
+            return VELM_RESULT_FAILURE;
+        }
         if (!childName.equals(name)) {
             continue;
         }
         VELMVisualizationAttributes* childAttributes = nullptr;
         child->GetAttributes(childAttributes);
         if (!sourceAttributes || childAttributes) {
-            target->AddChild(child);
+            if (target->AddChild(child).IsFailure()) {
+                return VELM_RESULT_FAILURE;
+            }
             continue;
         }
 
         // The branch inherits the source's attributes: a new node in the child's place, with
         // the child's children but none of its own members.
         DefaultNodeHandle branch(new (std::nothrow) DefaultNode);
-        if (!branch.IsValid()) {
-            continue;
+        if (!branch.IsValid() || branch->SetName(name).IsFailure()) {
+            return VELM_RESULT_FAILURE;
         }
-        branch->SetName(name);
         branch->SetAttributes(sourceAttributes);
         int grandchildren = 0;
         child->GetChildCount(grandchildren);
         for (int j = 0; j < grandchildren; ++j) {
             Node* grandchild = nullptr;
             child->GetChildAt(j, grandchild);
-            if (grandchild) {
-                branch->AddChild(grandchild);
+            if (grandchild && branch->AddChild(grandchild).IsFailure()) {
+                return VELM_RESULT_FAILURE;
             }
         }
-        target->AddChild(branch);
+        if (target->AddChild(branch).IsFailure()) {
+            return VELM_RESULT_FAILURE;
+        }
     }
     return VELM_RESULT_SUCCESS;
 }
