@@ -1012,7 +1012,7 @@ void PointsArrayOperation(World& w, Bytes& in) {
     case 2:
         if (slot) {
             const int count = in.Small(6);
-            float floats[15];
+            float floats[15] = {};
             in.Floats(floats, 3 * count);
             int before = 0;
             slot->GetPointCount(before);
@@ -1070,7 +1070,7 @@ void NormalsOperation(World& w, Bytes& in) {
     case 2:
         if (slot) {
             const int count = in.Small(6);
-            float floats[15];
+            float floats[15] = {};
             in.Floats(floats, 3 * count);
             VELM_FUZZ_CHECK(slot->SetNormals(floats, count).IsSuccess() == (count > 0));
             if (in.Flag()) {
@@ -1109,7 +1109,7 @@ void TessellationOperation(World& w, Bytes& in) {
         if (slot) {
             const int format = static_cast<std::int8_t>(in.Next()) % 4;
             const int count = in.Small(7);
-            int data[6];
+            int data[6] = {};
             for (int i = 0; i < count; ++i) {
                 data[i] = in.Index();
             }
@@ -1159,7 +1159,7 @@ void DefinitionOperation(World& w, Bytes& in) {
         if (slot) {
             const int format = static_cast<std::int8_t>(in.Next()) % 5;
             const int count = in.Small(9);
-            int data[8];
+            int data[8] = {};
             for (int i = 0; i < count; ++i) {
                 data[i] = in.Index();
             }
@@ -1264,7 +1264,7 @@ void PointSetOperation(World& w, Bytes& in) {
             VELMVisualizationEntityID* id = in.Flag() ? w.KeptID(in) : nullptr;
             VELMResult result;
             if (in.Flag()) {
-                int indices[4];
+                int indices[4] = {};
                 const int count = in.Small(5);
                 for (int i = 0; i < count; ++i) {
                     indices[i] = in.Index();
