@@ -92,7 +92,19 @@ int Import(int argc, char** argv) {
         std::fprintf(stderr, "velm-scene: cannot bake: %s\n", error.c_str());
         return kFailed;
     }
-    velmscene::PrintTree(stdout, *root);
+    // The reader's side ends here: the scene goes to an exporter, and the writer's side reads
+    // it back through the exporter's interface alone. The exporter now holds the scene.
+    VELMDocument document;
+    VELMDefaultVisualizationExporter visualization(&document);
+    visualization.SetSceneRoot(root);
+    root = VELMDefaultVisualizationSceneGraphNodeHandle();
+    VELMVisualizationExporter& consumer = visualization;
+    VELMVisualizationSceneGraphNode* sceneRoot = nullptr;
+    if (consumer.GetSceneRoot(sceneRoot).IsFailure() || !sceneRoot) {
+        std::fprintf(stderr, "velm-scene: the exporter holds no scene\n");
+        return kFailed;
+    }
+    velmscene::PrintTree(stdout, *sceneRoot);
     if (imported.skippedFaces > 0) {
         std::printf("left out: %lld faces that are not triangles\n",
                     static_cast<long long>(imported.skippedFaces));
@@ -101,7 +113,7 @@ int Import(int argc, char** argv) {
         return 0;
     }
     velmscene::ExportReport exported;
-    std::unique_ptr<aiScene> written = velmscene::ToAssimpScene(*root, exported, error);
+    std::unique_ptr<aiScene> written = velmscene::ToAssimpScene(*sceneRoot, exported, error);
     if (!written) {
         std::fprintf(stderr, "velm-scene: cannot export: %s\n", error.c_str());
         return kFailed;
