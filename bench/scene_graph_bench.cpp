@@ -2,6 +2,13 @@
 // small mesh body) against OpenSceneGraph building and releasing a tree of the same shape
 // (osg::Group inner nodes, osg::Geode leaves with one osg::Geometry each). Compare the two
 // times as a ratio.
+//
+// Both run on the process heap, and a run leaves it in a state the next one inherits: the first
+// build of a process pays for faulting in fresh pages, a later one reuses (and is slowed by the
+// scattering of) what the previous release freed. Run several repetitions interleaved so that
+// both libraries meet the same mix, and compare medians:
+//   velm_scene_graph_bench --benchmark_repetitions=12 --benchmark_enable_random_interleaving=true
+//       --benchmark_min_warmup_time=1 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
 #include <vector>

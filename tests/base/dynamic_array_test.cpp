@@ -206,6 +206,87 @@ TEST(VELMDynamicArray, AssignmentAndMoveKeepElementsApart) {
     EXPECT_EQ(a.Add(Numbered(5)), VELM_RESULT_SUCCESS) << "a moved-from array is usable";
 }
 
+// An element type that counts its live instances, so that an element lost or destroyed twice
+// when it moves between the array's inner block and a heap block shows up.
+struct Live {
+    static int alive;
+    explicit Live(int v) : value(v) { ++alive; }
+    Live(const Live& other) : value(other.value) { ++alive; }
+    Live(Live&& other) noexcept : value(other.value) {
+        other.value = -1;
+        ++alive;
+    }
+    Live& operator=(const Live&) = default;
+    ~Live() { --alive; }
+    int value;
+};
+int Live::alive = 0;
+
+std::vector<int> Values(const VELMDynamicArray<Live>& array) {
+    std::vector<int> values;
+    for (int i = 0; i < array.Count(); ++i) {
+        values.push_back(array[i].value);
+    }
+    return values;
+}
+
+void Fill(VELMDynamicArray<Live>& array, int count, int first) {
+    for (int i = 0; i < count; ++i) {
+        ASSERT_EQ(array.Add(Live(first + i)), VELM_RESULT_SUCCESS);
+    }
+}
+
+// Counts 0 and 1 stay in the block inside the array object, 3 is on the heap.
+TEST(VELMDynamicArray, SwapAndMoveCarryEveryElementOnceBetweenInnerAndHeapBlocks) {
+    for (int left : {0, 1, 3}) {
+        for (int right : {0, 1, 3}) {
+            SCOPED_TRACE(testing::Message() << left << " and " << right << " elements");
+            {
+                VELMDynamicArray<Live> a;
+                VELMDynamicArray<Live> b;
+                Fill(a, left, 10);
+                Fill(b, right, 20);
+                const std::vector<int> inA = Values(a);
+                const std::vector<int> inB = Values(b);
+                a.Swap(b);
+                EXPECT_EQ(Values(a), inB);
+                EXPECT_EQ(Values(b), inA);
+                a = std::move(b);
+                EXPECT_EQ(Values(a), inA);
+                VELMDynamicArray<Live> moved(std::move(a));
+                EXPECT_EQ(Values(moved), inA);
+                EXPECT_EQ(a.Count(), 0);
+                EXPECT_EQ(Live::alive, left + right);
+                ASSERT_EQ(a.Add(Live(7)), VELM_RESULT_SUCCESS) << "a moved-from array is usable";
+                moved.Swap(moved);
+                EXPECT_EQ(Values(moved), inA);
+            }
+            EXPECT_EQ(Live::alive, 0);
+        }
+    }
+}
+
+TEST(VELMDynamicArray, FirstElementNeedsNoAllocationAndGrowingLeavesTheInnerBlock) {
+    VELMDynamicArray<float> floats;
+    EXPECT_EQ(floats.Capacity(), 1);
+    ASSERT_EQ(floats.Add(1.5f), VELM_RESULT_SUCCESS);
+    const float* inner = floats.Data();
+    EXPECT_EQ(floats.Add(floats[0]), VELM_RESULT_SUCCESS) << "adds its own element while growing";
+    EXPECT_NE(floats.Data(), inner);
+    EXPECT_EQ(floats.Count(), 2);
+    EXPECT_EQ(floats[1], 1.5f);
+    VELMDynamicArray<VELMDynamicArray<int>> nested;
+    for (int i = 0; i < 100; ++i) {
+        VELMDynamicArray<int> one;
+        one.Add(i);
+        ASSERT_EQ(nested.Add(one), VELM_RESULT_SUCCESS);
+    }
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_EQ(nested[i].Count(), 1);
+        EXPECT_EQ(nested[i][0], i) << "inner arrays survive the outer one's growth";
+    }
+}
+
 TEST(VELMArrayFunctions, GrowGeometricallyAndCallTheFreeCallback) {
     VELMArrayHeader* header = velmArrayAllocate(1, sizeof(int));
     ASSERT_NE(header, nullptr);

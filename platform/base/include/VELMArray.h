@@ -23,6 +23,10 @@ public:
 
 // Alignment of the element storage after the header.
 constexpr std::size_t VELM_ARRAY_ALIGNMENT = alignof(std::max_align_t);
+// Offset of the element storage from the start of its header: the first aligned one after it.
+constexpr std::size_t VELM_ARRAY_HEADER_BYTES =
+    (sizeof(VELMArrayHeader) + VELM_ARRAY_ALIGNMENT - 1) / VELM_ARRAY_ALIGNMENT *
+    VELM_ARRAY_ALIGNMENT;
 
 // A new block with room for capacity elements and count 0; null when capacity < 0,
 // elementSize < 1, the size overflows or memory runs out.

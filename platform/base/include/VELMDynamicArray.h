@@ -15,6 +15,12 @@
 // copyable T moves with realloc; any other T (VELMString, say) is moved element by element.
 // An array of pointers never destroys what they point to. Operations that can fail return a
 // result and leave the array as it was when they do; nothing throws.
+//
+// The first block, of capacity 1, lives inside the array object: most arrays of a scene (the
+// children of a leaf, the faces of a one-mesh body) never hold more than one element, and a
+// heap block for each would double the allocations of building a scene. So a new array has
+// capacity 1 without allocating, and an element held there moves with the array object: only
+// pointers into a grown array survive a move of the array.
 template <class T> class VELMDynamicArray : public VELMArrayFreeCallback {
     static constexpr bool kTrivial = std::is_trivially_copyable<T>::value;
     static_assert(alignof(T) <= VELM_ARRAY_ALIGNMENT, "element alignment not supported");
@@ -22,14 +28,14 @@ template <class T> class VELMDynamicArray : public VELMArrayFreeCallback {
                   "elements move without throwing when the array grows");
 
 public:
-    VELMDynamicArray() : m_header(velmArrayAllocate(1, sizeof(T))) {}
-    VELMDynamicArray(const VELMDynamicArray& other) : m_header(nullptr) {
+    VELMDynamicArray() : m_header(EmptyInline()) {}
+    VELMDynamicArray(const VELMDynamicArray& other) : m_header(EmptyInline()) {
         if (Reserve(other.Count()).IsSuccess()) {
             AppendCopies(other.Data(), other.Count());
         }
     }
-    VELMDynamicArray(VELMDynamicArray&& other) noexcept : m_header(other.m_header) {
-        other.m_header = nullptr;
+    VELMDynamicArray(VELMDynamicArray&& other) noexcept : m_header(EmptyInline()) {
+        TakeFrom(other);
     }
     // Strong guarantee: on failure the array keeps its elements.
     VELMDynamicArray& operator=(const VELMDynamicArray& other) {
@@ -45,13 +51,13 @@ public:
         Swap(other);
         return *this;
     }
-    ~VELMDynamicArray() override { velmArrayFree(m_header, this); }
+    ~VELMDynamicArray() override { ReleaseBlock(); }
 
-    int Count() const { return m_header ? m_header->count : 0; }
-    int Capacity() const { return m_header ? m_header->capacity : 0; }
+    int Count() const { return m_header->count; }
+    int Capacity() const { return m_header->capacity; }
 
-    T* Data() { return static_cast<T*>(velmArrayElements(m_header)); }
-    const T* Data() const { return static_cast<const T*>(velmArrayElements(m_header)); }
+    T* Data() { return ElementsOf(m_header); }
+    const T* Data() const { return ElementsOf(m_header); }
 
     T* Get(int index) { return (index >= 0 && index < Count()) ? Data() + index : nullptr; }
     const T* Get(int index) const {
@@ -62,7 +68,7 @@ public:
 
     // Appends a copy of value; value may be an element of this array.
     VELMResult Add(const T& value) {
-        if (m_header && m_header->count < m_header->capacity) {
+        if (m_header->count < m_header->capacity) {
             if (!Construct(Data() + m_header->count, value)) {
                 return VELM_RESULT_FAILURE;
             }
@@ -118,7 +124,7 @@ public:
         if (capacity < 0) {
             return VELM_RESULT_INVALID_ARGUMENT;
         }
-        if (m_header && capacity <= m_header->capacity) {
+        if (capacity <= m_header->capacity) {
             return VELM_RESULT_SUCCESS;
         }
         return Regrow(capacity) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
@@ -127,14 +133,25 @@ public:
     // Destroys the elements; keeps the storage.
     void Clear() { FreeElements(m_header); }
 
-    void Swap(VELMDynamicArray& other) noexcept { std::swap(m_header, other.m_header); }
+    void Swap(VELMDynamicArray& other) noexcept {
+        if (this == &other) {
+            return;
+        }
+        if (!IsInline() && !other.IsInline()) {
+            std::swap(m_header, other.m_header);
+            return;
+        }
+        VELMDynamicArray held(std::move(other));
+        other.TakeFrom(*this);
+        TakeFrom(held);
+    }
 
     void FreeElements(VELMArrayHeader* header) override {
         if (!header) {
             return;
         }
         if constexpr (!kTrivial) {
-            T* elements = static_cast<T*>(velmArrayElements(header));
+            T* elements = ElementsOf(header);
             for (int i = 0; i < header->count; ++i) {
                 elements[i].~T();
             }
@@ -143,6 +160,45 @@ public:
     }
 
 private:
+    static T* ElementsOf(VELMArrayHeader* header) {
+        return reinterpret_cast<T*>(reinterpret_cast<unsigned char*>(header) +
+                                    VELM_ARRAY_HEADER_BYTES);
+    }
+    static const T* ElementsOf(const VELMArrayHeader* header) {
+        return reinterpret_cast<const T*>(reinterpret_cast<const unsigned char*>(header) +
+                                          VELM_ARRAY_HEADER_BYTES);
+    }
+
+    bool IsInline() const {
+        return static_cast<const void*>(m_header) == static_cast<const void*>(m_inline);
+    }
+    // The block inside the object, made empty, with capacity 1.
+    VELMArrayHeader* EmptyInline() {
+        return ::new (static_cast<void*>(m_inline))
+            VELMArrayHeader{1, 0, static_cast<int>(sizeof(T))};
+    }
+
+    // Destroys the elements and frees the block when it is on the heap.
+    void ReleaseBlock() {
+        if (IsInline()) {
+            FreeElements(m_header);
+        } else {
+            velmArrayFree(m_header, this);
+        }
+    }
+
+    // Takes other's elements into this array, which is empty and on its inner block; other is
+    // left so. A heap block changes hands; an inner element is moved across.
+    void TakeFrom(VELMDynamicArray& other) noexcept {
+        if (!other.IsInline()) {
+            m_header = other.m_header;
+            other.m_header = other.EmptyInline();
+            return;
+        }
+        MoveInto(m_header, other);
+        other.FreeElements(other.m_header);
+    }
+
     static bool Construct(T* slot, const T& value) {
         if constexpr (kTrivial) {
             std::memcpy(static_cast<void*>(slot), &value, sizeof(T));
@@ -202,47 +258,56 @@ private:
         if (!grown) {
             return VELM_RESULT_FAILURE;
         }
-        T* target = static_cast<T*>(velmArrayElements(grown));
+        T* target = ElementsOf(grown);
         if (!Construct(target + count, value)) {
             velmArrayFree(grown, nullptr);
             return VELM_RESULT_FAILURE;
         }
-        MoveInto(grown);
+        MoveInto(grown, *this);
         ++grown->count;
-        velmArrayFree(m_header, this);
+        ReleaseBlock();
         m_header = grown;
         return VELM_RESULT_SUCCESS;
     }
 
     bool Regrow(int capacity) {
-        if (!m_header) {
-            m_header = velmArrayAllocate(capacity, sizeof(T));
-            return m_header != nullptr;
-        }
         if constexpr (kTrivial) {
-            return velmArrayReallocSize(m_header, capacity);
-        } else {
-            VELMArrayHeader* grown = velmArrayAllocate(capacity, sizeof(T));
-            if (!grown) {
-                return false;
+            if (!IsInline()) {
+                return velmArrayReallocSize(m_header, capacity);
             }
-            MoveInto(grown);
-            velmArrayFree(m_header, this);
-            m_header = grown;
-            return true;
         }
+        VELMArrayHeader* grown = velmArrayAllocate(capacity, sizeof(T));
+        if (!grown) {
+            return false;
+        }
+        MoveInto(grown, *this);
+        ReleaseBlock();
+        m_header = grown;
+        return true;
     }
 
-    // Moves every element into grown (which has the room) and sets its count.
-    void MoveInto(VELMArrayHeader* grown) {
-        T* source = Data();
-        T* target = static_cast<T*>(velmArrayElements(grown));
-        int count = Count();
-        for (int i = 0; i < count; ++i) {
-            ::new (static_cast<void*>(target + i)) T(std::move(source[i]));
+    // Moves every element of source into target (which has the room) and sets its count; the
+    // moved-from elements stay for source to destroy.
+    static void MoveInto(VELMArrayHeader* target, VELMDynamicArray& source) noexcept {
+        const int count = source.Count();
+        if constexpr (kTrivial) {
+            if (count > 0) {
+                std::memcpy(static_cast<void*>(ElementsOf(target)), source.Data(),
+                            sizeof(T) * static_cast<std::size_t>(count));
+            }
+        } else {
+            T* from = source.Data();
+            T* to = ElementsOf(target);
+            for (int i = 0; i < count; ++i) {
+                ::new (static_cast<void*>(to + i)) T(std::move(from[i]));
+            }
         }
-        grown->count = count;
+        target->count = count;
     }
 
-    VELMArrayHeader* m_header;
+    alignas(
+        alignof(T) > alignof(VELMArrayHeader)
+            ? alignof(T)
+            : alignof(VELMArrayHeader)) unsigned char m_inline[VELM_ARRAY_HEADER_BYTES + sizeof(T)];
+    VELMArrayHeader* m_header; // m_inline or a heap block, never null
 };

@@ -11,9 +11,7 @@
 #endif
 
 namespace {
-// Elements start at the first aligned offset after the header.
-constexpr std::size_t kHeaderBytes = (sizeof(VELMArrayHeader) + VELM_ARRAY_ALIGNMENT - 1) /
-                                     VELM_ARRAY_ALIGNMENT * VELM_ARRAY_ALIGNMENT;
+constexpr std::size_t kHeaderBytes = VELM_ARRAY_HEADER_BYTES;
 
 // Largest capacity whose block size fits in size_t and whose count fits in int.
 int MaxCapacity(int elementSize) {
