@@ -7,10 +7,10 @@ namespace velm_geometry {
 namespace {
 #if defined(VELM_TRANSFORM_AVX2)
 // Asked once: the answer cannot change while the process runs.
-bool HasAvx2() {
+bool HasAvx2AndFma() {
     static const bool supported = [] {
         __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
+        return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0;
     }();
     return supported;
 }
@@ -21,7 +21,7 @@ void TransformPoints(const float* matrix, const float* translation, const float*
                      float* target, int floatCount) {
     const AffineValues affine(matrix, translation);
 #if defined(VELM_TRANSFORM_AVX2)
-    if (HasAvx2()) {
+    if (HasAvx2AndFma()) {
         avx2::TransformPoints(affine, source, target, floatCount);
         return;
     }
@@ -32,7 +32,7 @@ void TransformPoints(const float* matrix, const float* translation, const float*
 void TransformNormals(const float* matrix, const float* source, float* target, int floatCount) {
     const AffineValues affine(matrix, nullptr);
 #if defined(VELM_TRANSFORM_AVX2)
-    if (HasAvx2()) {
+    if (HasAvx2AndFma()) {
         avx2::TransformNormals(affine, source, target, floatCount);
         return;
     }

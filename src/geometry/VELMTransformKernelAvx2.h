@@ -2,11 +2,13 @@
 
 #include "VELMTransformKernel.h"
 
-// The transform loops for processors with AVX2: eight triples at a time, split into x, y and z
-// lanes, each image component summed in four double lanes in the order of TransformComponent and
-// rounded to float once, so that every triple gets the bits of the plain loop. Compiled for AVX2
-// function by function (no FMA: a fused multiply-add would round differently) and called only
-// after the processor was asked.
+// The transform loops for processors with AVX2 and FMA: eight triples at a time, split into x,
+// y and z lanes, each image component summed in four double lanes in the order of
+// TransformComponent and rounded to float once, so that every triple gets the bits of the plain
+// loop. The products are fused into the sums: a product of two floats is exact in double, so a
+// fused multiply-add rounds exactly as the plain multiply and add do (only which NaN payload
+// survives two NaNs meeting may differ). Compiled for AVX2 and FMA function by function and
+// called only after the processor was asked.
 //
 // Left out on Windows: GCC there cannot align the stack to 32 bytes, and a spilled 256-bit
 // register would be stored to a misaligned slot.
@@ -14,7 +16,7 @@
 #define VELM_TRANSFORM_AVX2 1
 #include <immintrin.h>
 
-#define VELM_TARGET_AVX2 __attribute__((target("avx2")))
+#define VELM_TARGET_AVX2 __attribute__((target("avx2,fma")))
 
 namespace velm_geometry {
 namespace avx2 {
@@ -57,9 +59,8 @@ VELM_TARGET_AVX2 inline void Join(__m256 x, __m256 y, __m256 z, float* out) {
 // Four image components: (y·m1 + x·m0) + z·m2 in double, rounded to float once.
 VELM_TARGET_AVX2 inline __m128 Component(__m256d x, __m256d y, __m256d z, __m256d m0, __m256d m1,
                                          __m256d m2) {
-    __m256d sum = _mm256_add_pd(_mm256_mul_pd(y, m1), _mm256_mul_pd(x, m0));
-    sum = _mm256_add_pd(sum, _mm256_mul_pd(z, m2));
-    return _mm256_cvtpd_ps(sum);
+    const __m256d sum = _mm256_fmadd_pd(x, m0, _mm256_mul_pd(y, m1));
+    return _mm256_cvtpd_ps(_mm256_fmadd_pd(z, m2, sum));
 }
 
 // The images of eight triples by the matrix alone.
@@ -79,39 +80,63 @@ VELM_TARGET_AVX2 inline void Map(const Lanes& l, __m256 x, __m256 y, __m256 z, _
                          Component(xl, yl, zl, l.m02, l.m12, l.m22));
 }
 
-VELM_TARGET_AVX2 inline void TransformPoints(const AffineValues& affine, const float* source,
-                                             float* target, int floatCount) {
-    const Lanes lanes(affine);
+// The last step of each loop: eight images of points translated, of normals divided by their
+// float lengths (lane by lane as Normalize does), written to out.
+struct TranslateInto {
+    const Lanes& l;
+    VELM_TARGET_AVX2 void operator()(__m256 x, __m256 y, __m256 z, float* out) const {
+        Join(_mm256_add_ps(x, l.t0), _mm256_add_ps(y, l.t1), _mm256_add_ps(z, l.t2), out);
+    }
+};
+struct NormalizeInto {
+    VELM_TARGET_AVX2 void operator()(__m256 x, __m256 y, __m256 z, float* out) const {
+        const __m256 squares = _mm256_add_ps(
+            _mm256_add_ps(_mm256_mul_ps(x, x), _mm256_mul_ps(y, y)), _mm256_mul_ps(z, z));
+        const __m256 length = _mm256_sqrt_ps(squares);
+        const __m256 null = _mm256_cmp_ps(length, _mm256_setzero_ps(), _CMP_EQ_OQ);
+        Join(_mm256_andnot_ps(null, _mm256_div_ps(x, length)),
+             _mm256_andnot_ps(null, _mm256_div_ps(y, length)),
+             _mm256_andnot_ps(null, _mm256_div_ps(z, length)), out);
+    }
+};
+
+// Maps the whole blocks of eight triples and finishes each; returns the floats done. Two blocks
+// go per step, each stage of the two side by side: the processor then finds the work of one
+// to do while the other waits on a result (a square root, a division).
+template <class Finish>
+VELM_TARGET_AVX2 inline int MapBlocks(const Lanes& lanes, const Finish& finish, const float* source,
+                                      float* target, int floatCount) {
     int i = 0;
+    for (; i + 48 <= floatCount; i += 48) {
+        __m256 x, y, z, ox, oy, oz, x2, y2, z2, ox2, oy2, oz2;
+        Split(source + i, x, y, z);
+        Split(source + i + 24, x2, y2, z2);
+        Map(lanes, x, y, z, ox, oy, oz);
+        Map(lanes, x2, y2, z2, ox2, oy2, oz2);
+        finish(ox, oy, oz, target + i);
+        finish(ox2, oy2, oz2, target + i + 24);
+    }
     for (; i + 24 <= floatCount; i += 24) {
         __m256 x, y, z, ox, oy, oz;
         Split(source + i, x, y, z);
         Map(lanes, x, y, z, ox, oy, oz);
-        Join(_mm256_add_ps(ox, lanes.t0), _mm256_add_ps(oy, lanes.t1), _mm256_add_ps(oz, lanes.t2),
-             target + i);
+        finish(ox, oy, oz, target + i);
     }
-    TransformPointsPortable(affine, source + i, target + i, floatCount - i);
+    return i;
+}
+
+VELM_TARGET_AVX2 inline void TransformPoints(const AffineValues& affine, const float* source,
+                                             float* target, int floatCount) {
+    const Lanes lanes(affine);
+    const int done = MapBlocks(lanes, TranslateInto{lanes}, source, target, floatCount);
+    TransformPointsPortable(affine, source + done, target + done, floatCount - done);
 }
 
 VELM_TARGET_AVX2 inline void TransformNormals(const AffineValues& affine, const float* source,
                                               float* target, int floatCount) {
     const Lanes lanes(affine);
-    const __m256 zero = _mm256_setzero_ps();
-    int i = 0;
-    for (; i + 24 <= floatCount; i += 24) {
-        __m256 x, y, z, ox, oy, oz;
-        Split(source + i, x, y, z);
-        Map(lanes, x, y, z, ox, oy, oz);
-        // the float length and the divisions of Normalize, lane by lane
-        const __m256 squares = _mm256_add_ps(
-            _mm256_add_ps(_mm256_mul_ps(ox, ox), _mm256_mul_ps(oy, oy)), _mm256_mul_ps(oz, oz));
-        const __m256 length = _mm256_sqrt_ps(squares);
-        const __m256 null = _mm256_cmp_ps(length, zero, _CMP_EQ_OQ);
-        Join(_mm256_andnot_ps(null, _mm256_div_ps(ox, length)),
-             _mm256_andnot_ps(null, _mm256_div_ps(oy, length)),
-             _mm256_andnot_ps(null, _mm256_div_ps(oz, length)), target + i);
-    }
-    TransformNormalsPortable(affine, source + i, target + i, floatCount - i);
+    const int done = MapBlocks(lanes, NormalizeInto{}, source, target, floatCount);
+    TransformNormalsPortable(affine, source + done, target + done, floatCount - done);
 }
 
 } // namespace avx2

@@ -122,9 +122,9 @@ struct Kernel {
 };
 
 #if defined(VELM_TRANSFORM_AVX2)
-bool HasAvx2() {
+bool HasAvx2AndFma() {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
+    return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0;
 }
 
 const Kernel kKernels[] = {
@@ -134,8 +134,8 @@ const Kernel kKernels[] = {
 };
 
 TEST(TransformKernelTest, Avx2LoopsGiveThePlainBitsInPlaceAndIntoAnotherArray) {
-    if (!HasAvx2()) {
-        GTEST_SKIP() << "no AVX2 on this processor";
+    if (!HasAvx2AndFma()) {
+        GTEST_SKIP() << "no AVX2 and FMA on this processor";
     }
     Values values(20240611u);
     for (const Kernel& kernel : kKernels) {
@@ -165,8 +165,8 @@ TEST(TransformKernelTest, Avx2LoopsGiveThePlainBitsInPlaceAndIntoAnotherArray) {
 }
 
 TEST(TransformKernelTest, Avx2LoopsGiveThePlainBitsOnLongRandomRuns) {
-    if (!HasAvx2()) {
-        GTEST_SKIP() << "no AVX2 on this processor";
+    if (!HasAvx2AndFma()) {
+        GTEST_SKIP() << "no AVX2 and FMA on this processor";
     }
     Values values(7u);
     for (const Kernel& kernel : kKernels) {
