@@ -77,6 +77,35 @@ void BM_MeshApplyTransformation(benchmark::State& state) {
 }
 BENCHMARK(BM_MeshApplyTransformation)->Unit(benchmark::kMillisecond);
 
+// The arithmetic alone, on memory already written: arrays of their own, transformed in place.
+// Against BM_MeshMemcpy it is the floor of the mesh's ratio: what the double-precision sums
+// and the normalising cost before any new page is touched.
+void BM_MeshArraysInPlace(benchmark::State& state) {
+    VELMDefaultVisualizationTransform transform;
+    transform.SetTransform(kMatrix, kTranslation);
+    for (auto _ : state) {
+        state.PauseTiming(); // an array is transformed once: fill new ones
+        VELMDefaultVisualizationPointsArrayHandle points(new VELMDefaultVisualizationPointsArray);
+        VELMDefaultVisualizationNormalsArrayHandle normals(
+            new VELMDefaultVisualizationNormalsArray);
+        points->SetPoints(Points().data(), kCount);
+        normals->SetNormals(Normals().data(), kCount);
+        state.ResumeTiming();
+        if (points->ApplyTransformation(transform).IsFailure() ||
+            normals->ApplyTransformation(transform).IsFailure()) {
+            state.SkipWithError("ApplyTransformation failed");
+            return;
+        }
+        benchmark::ClobberMemory();
+        state.PauseTiming();
+        points = VELMDefaultVisualizationPointsArrayHandle();
+        normals = VELMDefaultVisualizationNormalsArrayHandle();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * kBytes);
+}
+BENCHMARK(BM_MeshArraysInPlace)->Unit(benchmark::kMillisecond);
+
 void BM_MeshMemcpy(benchmark::State& state) {
     const std::vector<float>& points = Points();
     const std::vector<float>& normals = Normals();

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs every unit-test program of a build under valgrind memcheck; any memory error or definite
 # or indirect leak fails the run. The test that limits its own address space, the stress tests
-# and the allocation-failure driver are left out.
+# and the allocation-failure driver are left out, and so are the tests holding the vector
+# transform loops to the plain loop's bits: valgrind's emulation of fused multiply-adds loses
+# the sign of a zero sum (-0 comes out as +0), which the processor keeps.
 set -euo pipefail
 build=${1:?usage: run_memcheck.sh BUILD_DIR}
 status=0
@@ -13,7 +15,7 @@ for program in "$build"/tests/velm_*_tests "$build"/tests/*/velm_*_tests; do
     log=$(mktemp)
     if valgrind -q --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite,indirect \
         --show-leak-kinds=definite,indirect "$program" --gtest_brief=1 \
-        --gtest_filter='-*FailedAllocation*' >"$log" 2>&1; then
+        --gtest_filter='-*FailedAllocation*:TransformKernelTest.Avx2Loops*' >"$log" 2>&1; then
         echo "memcheck clean: $(basename "$program")"
     else
         echo "memcheck FAILED: $(basename "$program")"
