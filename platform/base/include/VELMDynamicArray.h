@@ -17,8 +17,8 @@
 // result and leave the array as it was when they do; nothing throws.
 //
 // The first block, of capacity 1, lives inside the array object: most arrays of a scene (the
-// children of a leaf, the faces of a one-mesh body) never hold more than one element, and a
-// heap block for each would double the allocations of building a scene. So a new array has
+// children list of a leaf node, the faces of a one-mesh body) never hold more than one element,
+// and a heap block for each would double the allocations of building a scene. So a new array has
 // capacity 1 without allocating, and an element held there moves with the array object: only
 // pointers into a grown array survive a move of the array.
 template <class T> class VELMDynamicArray : public VELMArrayFreeCallback {
