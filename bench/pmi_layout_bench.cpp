@@ -82,9 +82,9 @@ void BM_FirstGetTextCount(benchmark::State& state) {
         }
         state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
     }
-    state.counters["per_body"] = benchmark::Counter(
-        static_cast<double>(count),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_body"] = benchmark::Counter(static_cast<double>(count),
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FirstGetTextCount)
     ->Arg(20000)
@@ -104,9 +104,9 @@ void BM_MemcpyFrameCoordinates(benchmark::State& state) {
         benchmark::DoNotOptimize(target.data());
         benchmark::ClobberMemory();
     }
-    state.counters["per_body"] = benchmark::Counter(
-        static_cast<double>(count),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_body"] = benchmark::Counter(static_cast<double>(count),
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_MemcpyFrameCoordinates)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
 } // namespace

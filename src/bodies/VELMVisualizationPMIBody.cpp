@@ -2,4 +2,6 @@
 
 VELMVisualizationPMIBody::~VELMVisualizationPMIBody() = default;
 
-VELMDynamicArray<VELMPersistentID>* VELMVisualizationPMIBody::AccessLinkArray() { return nullptr; }
+VELMDynamicArray<VELMPersistentID>* VELMVisualizationPMIBody::AccessLinkArray() {
+    return nullptr;
+}
