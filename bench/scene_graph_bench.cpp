@@ -5,10 +5,11 @@
 //
 // Both run on the process heap, and a run leaves it in a state the next one inherits: the first
 // build of a process pays for faulting in fresh pages, a later one reuses (and is slowed by the
-// scattering of) what the previous release freed. Run several repetitions interleaved so that
-// both libraries meet the same mix, and compare medians:
-//   velm_scene_graph_bench --benchmark_repetitions=12 --benchmark_enable_random_interleaving=true
+// scattering of) what the previous release freed, whichever library freed it. Compare medians
+// of each library measured in processes of its own, a few processes each:
+//   velm_scene_graph_bench --benchmark_filter=VELM --benchmark_repetitions=4
 //       --benchmark_min_warmup_time=1 --benchmark_report_aggregates_only=true
+// and the same with --benchmark_filter=OSG.
 #include <benchmark/benchmark.h>
 
 #include <vector>
