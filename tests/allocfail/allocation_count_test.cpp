@@ -22,7 +22,7 @@ TEST(AllocationCount, EachSceneObjectIsOneBlockUntilItsListsGrow) {
         long allocations;
     };
     const Case cases[] = {
-        {"empty array",
+        {"array with its first element",
          [] {
              VELMDynamicArray<int> ints;
              ints.Add(1);
