@@ -11,23 +11,22 @@
 #endif
 
 namespace {
-constexpr std::size_t kHeaderBytes = VELM_ARRAY_HEADER_BYTES;
 
 // Largest capacity whose block size fits in size_t and whose count fits in int.
 int MaxCapacity(int elementSize) {
-    std::size_t bySize = (std::numeric_limits<std::size_t>::max() - kHeaderBytes) /
+    std::size_t bySize = (std::numeric_limits<std::size_t>::max() - VELM_ARRAY_HEADER_BYTES) /
                          static_cast<std::size_t>(elementSize);
     std::size_t byCount = static_cast<std::size_t>(std::numeric_limits<int>::max());
     return static_cast<int>(bySize < byCount ? bySize : byCount);
 }
 
 std::size_t BlockBytes(int capacity, int elementSize) {
-    return kHeaderBytes +
+    return VELM_ARRAY_HEADER_BYTES +
            static_cast<std::size_t>(capacity) * static_cast<std::size_t>(elementSize);
 }
 
 unsigned char* Storage(VELMArrayHeader* header) {
-    return reinterpret_cast<unsigned char*>(header) + kHeaderBytes;
+    return reinterpret_cast<unsigned char*>(header) + VELM_ARRAY_HEADER_BYTES;
 }
 
 // A large block is backed by huge pages where the system allows it: its pages are then
