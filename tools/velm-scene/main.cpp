@@ -3,6 +3,7 @@
 //
 //   velm-scene import FILE [--bake] [--export OUT]
 //   velm-scene bench FILE [--format EXT] [--repeat N]
+//   velm-scene view FILE --html OUT.html
 //
 // Exit codes: 0 done, 1 bad usage, 2 the file cannot be read, 3 the visualization cannot be
 // built, baked or written.
@@ -20,6 +21,7 @@
 
 #include "SceneWalk.h"
 #include "readers/AssimpReader.h"
+#include "viewer/ViewCommand.h"
 #include "writers/AssimpWriter.h"
 
 namespace {
@@ -31,7 +33,8 @@ constexpr int kFailed = 3;
 int Usage() {
     std::fprintf(stderr, "usage: velm-scene import FILE [--bake] [--export OUT]\n"
                          "       velm-scene bench FILE [--format glb|gltf|obj|stl|ply] "
-                         "[--repeat N]\n");
+                         "[--repeat N]\n"
+                         "       velm-scene view FILE --html OUT.html\n");
     return kUsage;
 }
 
@@ -227,6 +230,9 @@ int main(int argc, char** argv) {
     }
     if (argc >= 2 && std::strcmp(argv[1], "bench") == 0) {
         return Bench(argc - 2, argv + 2);
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "view") == 0) {
+        return velmscene::ViewCommand(argc - 2, argv + 2);
     }
     return Usage();
 }
