@@ -28,9 +28,16 @@ let controls = null;
 // The loaded model: the glTF, its scenes, and which one is shown.
 const model = { gltf: null, json: null, nodeObjects: [], shown: null, choice: null };
 const world = new THREE.Scene();
+// Soft light from all around, which also gives metals something to reflect, and a light from
+// the eye, so that faces turned away from the viewer are darker.
 world.environment = environment;
+world.environmentIntensity = 0.5;
+const headlight = new THREE.DirectionalLight(0xffffff, 1.5);
+world.add(headlight, headlight.target);
 
 function render() {
+    headlight.position.copy(camera.position);
+    headlight.target.position.copy(camera.position).add(camera.getWorldDirection(new THREE.Vector3()));
     renderer.render(world, camera);
 }
 

@@ -113,11 +113,12 @@ function transformPoint(m, p) {
     return [0, 1, 2].map((r) => (m[r] * p[0] + m[r + 4] * p[1] + m[r + 8] * p[2] + m[r + 12]) / w);
 }
 
-function invertRigid(m) {
-    // The camera nodes' world matrices: rotation (and a uniform scale) plus translation.
-    const s2 = m[0] * m[0] + m[1] * m[1] + m[2] * m[2];
+function viewOfCamera(m) {
+    // A camera node's world matrix: rotation and translation, and the scale of the nodes above
+    // it, which a camera does not take (its view is in metres whatever the model's unit).
+    const s = Math.hypot(m[0], m[1], m[2]);
     const out = new Array(16).fill(0);
-    for (let r = 0; r < 3; ++r) for (let c = 0; c < 3; ++c) out[c * 4 + r] = m[r * 4 + c] / s2;
+    for (let r = 0; r < 3; ++r) for (let c = 0; c < 3; ++c) out[c * 4 + r] = m[r * 4 + c] / s;
     for (let r = 0; r < 3; ++r) out[12 + r] = -(out[r] * m[12] + out[r + 4] * m[13] + out[r + 8] * m[14]);
     out[15] = 1;
     return out;
@@ -130,7 +131,7 @@ function invertRigid(m) {
 function cameraProjection(gltf, nodeIndex, world, width, height) {
     const node = gltf.json.nodes[nodeIndex];
     const camera = gltf.json.cameras[node.camera];
-    const view = invertRigid(world);
+    const view = viewOfCamera(world);
     const aspect = width / height;
     let project;
     if (camera.type === 'orthographic') {
