@@ -470,11 +470,7 @@ document.addEventListener('drop', (event) => {
 });
 $('file').addEventListener('change', (event) => openFile(event.target.files[0]));
 $('fit').addEventListener('click', () => fitAll(true));
-window.addEventListener('resize', () => {
-    resize();
-    // A saved view is a camera of its own: placed again for the new shape of the canvas.
-    if (model.choice && model.choice.camera !== undefined) cameraFromNode(model.choice.camera);
-});
+window.addEventListener('resize', resize);
 
 // Tests read the camera the page draws with (to cast their own rays) and wait for `ready`.
 window.velmViewer = {
