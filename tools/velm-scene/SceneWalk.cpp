@@ -84,7 +84,7 @@ MeshCounts CountBody(const VELMVisualizationMeshBody* body) {
             const int* data = nullptr;
             int count = 0;
             if (tessellations->GetTessellationData(e, format, data, count).IsSuccess() &&
-                static_cast<int>(format) == kTriangleListFormat) {
+                format == kTriangleList) {
                 counts.triangles += count / 3;
             }
         }

@@ -12,9 +12,10 @@
 
 namespace velmscene {
 
-// The tessellation format code the tool writes and reads: a triangle list, three vertex
-// indices per triangle into the mesh's points, in the file's winding order.
-constexpr int kTriangleListFormat = 1;
+// The one tessellation format the tool writes and reads: three offsets of x coordinates per
+// triangle, in the file's winding order.
+constexpr VELMVisualizationTessellationArray::VELMVisualizationTessellationFormat kTriangleList =
+    VELMVisualizationTessellationArray::VIZ_TESSELLATION_FORMAT_TRIANGLE_LIST;
 
 std::string Utf8(const VELMString& text);
 

@@ -80,18 +80,15 @@ bool BuildMeshData(const aiMesh& mesh, SharedMeshData& data, ImportReport& repor
             ++report.skippedFaces;
             continue;
         }
+        // Offsets of the corners' x coordinates, as every index into a coordinate list.
         for (unsigned int k = 0; k < 3; ++k) {
-            triangles.push_back(static_cast<int>(face.mIndices[k]));
+            triangles.push_back(3 * static_cast<int>(face.mIndices[k]));
         }
     }
-    if (!triangles.empty() &&
-        data.tessellations
-            ->AddTessellationData(
-                static_cast<
-                    VELMVisualizationTessellationArray::VELMVisualizationTessellationFormat>(
-                    kTriangleListFormat),
-                triangles.data(), static_cast<int>(triangles.size()))
-            .IsFailure()) {
+    if (!triangles.empty() && data.tessellations
+                                  ->AddTessellationData(kTriangleList, triangles.data(),
+                                                        static_cast<int>(triangles.size()))
+                                  .IsFailure()) {
         return false;
     }
     return true;

@@ -296,11 +296,11 @@ void ExpectMirrors(const aiNode& source, const VELMVisualizationSceneGraphNode& 
         tessellations->GetTessellationCount(entries);
         ASSERT_EQ(entries, 1);
         tessellations->GetTessellationData(0, format, data, integers);
-        EXPECT_EQ(static_cast<int>(format), velmscene::kTriangleListFormat);
+        EXPECT_EQ(format, velmscene::kTriangleList);
         ASSERT_EQ(integers, static_cast<int>(3 * mesh.mNumFaces));
         for (unsigned int f = 0; f < mesh.mNumFaces; ++f) {
             for (int k = 0; k < 3; ++k) {
-                ASSERT_EQ(data[3 * f + k], static_cast<int>(mesh.mFaces[f].mIndices[k]));
+                ASSERT_EQ(data[3 * f + k], 3 * static_cast<int>(mesh.mFaces[f].mIndices[k]));
             }
         }
         aiColor4D diffuse;
@@ -437,6 +437,91 @@ TEST(GlbExport, KeepsTheNodeTree) {
             stack.emplace_back(original->mChildren[i], reread->mChildren[i]);
         }
     }
+}
+
+// A mesh filled the documented way (triangles as offsets of x coordinates, as fill-scene and
+// the README build it) is written whole, and reads back as the same mesh.
+TEST(IndexRule, AMeshBuiltAsDocumentedGoesThroughUnchanged) {
+    const float corners[] = {0, 0, 0, 10, 0, 0, 10, 10, 0, 0, 10, 0};
+    const float up[] = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
+    const int triangles[] = {0, 3, 6, 0, 6, 9};
+    VELMDefaultVisualizationPointsArrayHandle points(new VELMDefaultVisualizationPointsArray);
+    VELMDefaultVisualizationNormalsArrayHandle normals(new VELMDefaultVisualizationNormalsArray);
+    VELMDefaultVisualizationTessellationArrayHandle facets(
+        new VELMDefaultVisualizationTessellationArray);
+    VELMResult result = points->SetPoints(corners, 4);
+    result &= normals->SetNormals(up, 4);
+    result &= facets->AddTessellationData(
+        VELMVisualizationTessellationArray::VIZ_TESSELLATION_FORMAT_TRIANGLE_LIST, triangles, 6);
+    VELMDefaultVisualizationMeshHandle face(new VELMDefaultVisualizationMesh);
+    result &= face->SetMeshData(points, normals, facets, nullptr, nullptr);
+    VELMDefaultVisualizationMeshBodyHandle body(new VELMDefaultVisualizationMeshBody);
+    result &= body->AddFace(face);
+    using Node = VELMDefaultVisualizationSceneGraphNode;
+    VELMDefaultVisualizationSceneGraphNodeHandle root(new Node);
+    VELMDefaultVisualizationSceneGraphNodeHandle geometry(new Node);
+    VELMDefaultVisualizationSceneGraphNodeHandle plate(new Node);
+    result &= root->SetName(Node::VELM_VIS_NODE_ROOT);
+    result &= geometry->SetName(Node::VELM_VIS_NODE_GEOMETRY);
+    result &= plate->SetName("Plate");
+    result &= plate->SetVisualizationMeshBody(body);
+    result &= geometry->AddChild(plate);
+    result &= root->AddChild(geometry);
+    ASSERT_TRUE(result.IsSuccess());
+
+    velmscene::ExportReport report;
+    std::string error;
+    std::unique_ptr<aiScene> scene = velmscene::ToAssimpScene(*root, report, error);
+    ASSERT_TRUE(scene) << error;
+    EXPECT_EQ(report.skippedEntries + report.skippedTriangles + report.skippedMeshes, 0);
+    std::filesystem::create_directories(VELM_SCENE_SCRATCH);
+    const std::string path = std::string(VELM_SCENE_SCRATCH) + "/plate.ply";
+    Assimp::Exporter exporter;
+    ASSERT_EQ(exporter.Export(scene.get(), "plyb", path), AI_SUCCESS);
+    Assimp::Importer importer;
+    const aiScene* back = importer.ReadFile(path, ImportFlags());
+    ASSERT_NE(back, nullptr) << importer.GetErrorString();
+    ASSERT_EQ(back->mNumMeshes, 1u);
+    const aiMesh& mesh = *back->mMeshes[0];
+    ASSERT_EQ(mesh.mNumVertices, 4u);
+    ASSERT_EQ(mesh.mNumFaces, 2u);
+    for (unsigned int f = 0; f < 2; ++f) {
+        for (unsigned int k = 0; k < 3; ++k) {
+            const aiVector3D& p = mesh.mVertices[mesh.mFaces[f].mIndices[k]];
+            const float* expected = corners + triangles[3 * f + k];
+            EXPECT_EQ(p, aiVector3D(expected[0], expected[1], expected[2])) << f << k;
+        }
+    }
+    velmscene::ImportReport imported;
+    VELMDefaultVisualizationSceneGraphNodeHandle reread =
+        velmscene::BuildVisualization(*back, imported, error);
+    ASSERT_TRUE(reread) << error;
+    std::vector<const VELMVisualizationSceneGraphNode*> stack{&*reread};
+    int found = 0;
+    while (!stack.empty()) {
+        const VELMVisualizationSceneGraphNode* node = stack.back();
+        stack.pop_back();
+        for (VELMVisualizationSceneGraphNode* child : velmscene::ChildrenOf(*node)) {
+            stack.push_back(child);
+        }
+        VELMVisualizationMeshBody* held = nullptr;
+        VELMVisualizationMesh* first = nullptr;
+        VELMVisualizationTessellationArray* entries = nullptr;
+        VELMVisualizationColor* color = nullptr;
+        if (node->GetVisualizationMeshBody(held).IsFailure() || !held ||
+            held->GetFace(0, first).IsFailure() ||
+            first->GetMeshDefinition(entries, color).IsFailure()) {
+            continue;
+        }
+        VELMVisualizationTessellationArray::VELMVisualizationTessellationFormat format{};
+        const int* data = nullptr;
+        int count = 0;
+        ASSERT_TRUE(entries->GetTessellationData(0, format, data, count).IsSuccess());
+        EXPECT_EQ(format, velmscene::kTriangleList);
+        EXPECT_EQ(std::vector<int>(data, data + count), std::vector<int>(triangles, triangles + 6));
+        ++found;
+    }
+    EXPECT_EQ(found, 1);
 }
 
 // assimp's matrices act on column vectors, the library's on row vectors: the converted

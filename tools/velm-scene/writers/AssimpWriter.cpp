@@ -36,21 +36,22 @@ aiMesh* ToAssimpMesh(const VELMVisualizationMesh& mesh, unsigned int material,
             const int* data = nullptr;
             int count = 0;
             if (tessellations->GetTessellationData(e, format, data, count).IsFailure() ||
-                static_cast<int>(format) != kTriangleListFormat) {
+                format != kTriangleList) {
                 ++report.skippedEntries;
                 continue;
             }
             for (int t = 0; t + 2 < count; t += 3) {
-                const bool inside = std::all_of(data + t, data + t + 3, [&](int index) {
-                    return index >= 0 && index < pointCount;
+                // Each integer is the offset of a vertex's x coordinate.
+                const bool inside = std::all_of(data + t, data + t + 3, [&](int offset) {
+                    return offset >= 0 && offset % 3 == 0 && offset / 3 < pointCount;
                 });
                 if (!inside) {
                     ++report.skippedTriangles;
                     continue;
                 }
-                indices.insert(indices.end(), {static_cast<unsigned int>(data[t]),
-                                               static_cast<unsigned int>(data[t + 1]),
-                                               static_cast<unsigned int>(data[t + 2])});
+                indices.insert(indices.end(), {static_cast<unsigned int>(data[t] / 3),
+                                               static_cast<unsigned int>(data[t + 1] / 3),
+                                               static_cast<unsigned int>(data[t + 2] / 3)});
             }
         }
     }
