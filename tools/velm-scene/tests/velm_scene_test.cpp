@@ -15,14 +15,18 @@
 #include <gtest/gtest.h>
 
 #include "SceneWalk.h"
+#include "WorldGeometry.h"
 #include "readers/AssimpReader.h"
 #include "writers/AssimpWriter.h"
 
 namespace {
 
 using velmscene::ImportFlags;
-using Vertex = std::array<float, 3>;
-using Triangle = std::array<float, 9>;
+using velmscene::testing::Tolerance;
+using velmscene::testing::Uncovered;
+using velmscene::testing::Unmatched;
+using velmscene::testing::Vertex;
+using velmscene::testing::WorldGeometry;
 
 // Models with node hierarchies whose accumulated transforms are rigid, small to medium.
 const char* const kModels[] = {
@@ -37,44 +41,11 @@ std::string ModelPath(const std::string& model) {
     return std::string(VELM_ASSIMP_MODELS) + "/" + model;
 }
 
-// World-space geometry as assimp places it itself (aiProcess_PreTransformVertices).
-struct WorldGeometry {
-    std::vector<Vertex> vertices;
-    std::vector<Triangle> triangles;
-    float extent = 0.0f;
-};
-
-WorldGeometry FromScene(const aiScene& scene) {
-    WorldGeometry world;
-    for (unsigned int m = 0; m < scene.mNumMeshes; ++m) {
-        const aiMesh& mesh = *scene.mMeshes[m];
-        for (unsigned int v = 0; v < mesh.mNumVertices; ++v) {
-            const aiVector3D& p = mesh.mVertices[v];
-            world.vertices.push_back({p.x, p.y, p.z});
-            world.extent = std::max({world.extent, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
-        }
-        for (unsigned int f = 0; f < mesh.mNumFaces; ++f) {
-            if (mesh.mFaces[f].mNumIndices != 3) {
-                continue;
-            }
-            Triangle triangle;
-            for (int k = 0; k < 3; ++k) {
-                const aiVector3D& p = mesh.mVertices[mesh.mFaces[f].mIndices[k]];
-                triangle[3 * k] = p.x;
-                triangle[3 * k + 1] = p.y;
-                triangle[3 * k + 2] = p.z;
-            }
-            world.triangles.push_back(triangle);
-        }
-    }
-    return world;
-}
-
 WorldGeometry ReadWorld(const std::string& path) {
-    Assimp::Importer importer;
-    const aiScene* scene = importer.ReadFile(path, ImportFlags() | aiProcess_PreTransformVertices);
-    EXPECT_NE(scene, nullptr) << path << ": " << importer.GetErrorString();
-    return scene ? FromScene(*scene) : WorldGeometry();
+    WorldGeometry world;
+    std::string error;
+    EXPECT_TRUE(velmscene::testing::ReadWorld(path, world, error)) << path << ": " << error;
+    return world;
 }
 
 // Every vertex of every mesh of the visualization, read through the interfaces.
@@ -113,132 +84,23 @@ std::vector<Vertex> VisualizationVertices(const VELMVisualizationSceneGraphNode&
     return vertices;
 }
 
-// Matches two multisets of float tuples within tolerance, every component: each item of
-// actual takes one unused item of expected. Items are found through a grid of cells twice the
-// tolerance wide on their first three floats (the centroid for triangles), so a neighbour
-// across a cell border is still found. Triangles also match in any cyclic order of corners.
-template <std::size_t N>
-std::string Unmatched(const std::vector<std::array<float, N>>& expected,
-                      const std::vector<std::array<float, N>>& actual, float tolerance) {
-    if (expected.size() != actual.size()) {
-        return "count " + std::to_string(actual.size()) + ", expected " +
-               std::to_string(expected.size());
-    }
-    const double cell = 2.0 * tolerance;
-    auto anchor = [](const std::array<float, N>& item) {
-        std::array<double, 3> a{0, 0, 0};
-        for (std::size_t k = 0; k < N; ++k) {
-            a[k % 3] += item[k] / static_cast<double>(N / 3);
-        }
-        return a;
-    };
-    auto key = [cell](double x, double y, double z) {
-        const auto i = [cell](double v) { return static_cast<std::int64_t>(std::floor(v / cell)); };
-        return (i(x) * 73856093) ^ (i(y) * 19349663) ^ (i(z) * 83492791);
-    };
-    std::unordered_multimap<std::int64_t, std::size_t> grid;
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        const auto a = anchor(expected[i]);
-        grid.emplace(key(a[0], a[1], a[2]), i);
-    }
-    std::vector<bool> used(expected.size(), false);
-    auto same = [tolerance](const std::array<float, N>& x, const std::array<float, N>& y) {
-        for (std::size_t rotation = 0; rotation < N; rotation += 3) {
-            bool all = true;
-            for (std::size_t k = 0; k < N && all; ++k) {
-                all = std::fabs(x[k] - y[(k + rotation) % N]) <= tolerance;
-            }
-            if (all) {
-                return true;
-            }
-        }
-        return false;
-    };
-    for (const auto& item : actual) {
-        const auto a = anchor(item);
-        bool found = false;
-        for (int dx = -1; dx <= 1 && !found; ++dx) {
-            for (int dy = -1; dy <= 1 && !found; ++dy) {
-                for (int dz = -1; dz <= 1 && !found; ++dz) {
-                    const auto range =
-                        grid.equal_range(key(a[0] + dx * cell, a[1] + dy * cell, a[2] + dz * cell));
-                    for (auto it = range.first; it != range.second && !found; ++it) {
-                        if (!used[it->second] && same(expected[it->second], item)) {
-                            used[it->second] = found = true;
-                        }
-                    }
-                }
-            }
-        }
-        if (!found) {
-            return "no match for (" + std::to_string(item[0]) + ", " + std::to_string(item[1]) +
-                   ", " + std::to_string(item[2]) + ", ...)";
-        }
-    }
-    return std::string();
-}
-
-// Every position of each set lies within tolerance of one of the other: the same positions,
-// however often each occurs and whichever rounding made two of them equal or not.
-std::string Uncovered(const std::vector<Vertex>& expected, const std::vector<Vertex>& actual,
-                      float tolerance) {
-    const double cell = 2.0 * tolerance;
-    auto key = [cell](const Vertex& v, int dx, int dy, int dz) {
-        const auto i = [cell](double x, int d) {
-            return static_cast<std::int64_t>(std::floor(x / cell)) + d;
-        };
-        return (i(v[0], dx) * 73856093) ^ (i(v[1], dy) * 19349663) ^ (i(v[2], dz) * 83492791);
-    };
-    auto covered = [&](const std::vector<Vertex>& from, const std::vector<Vertex>& by) {
-        std::unordered_multimap<std::int64_t, std::size_t> grid;
-        for (std::size_t i = 0; i < by.size(); ++i) {
-            grid.emplace(key(by[i], 0, 0, 0), i);
-        }
-        for (const Vertex& v : from) {
-            bool found = false;
-            for (int d = 0; d < 27 && !found; ++d) {
-                const auto range = grid.equal_range(key(v, d % 3 - 1, d / 3 % 3 - 1, d / 9 - 1));
-                for (auto it = range.first; it != range.second && !found; ++it) {
-                    const Vertex& w = by[it->second];
-                    found = std::fabs(v[0] - w[0]) <= tolerance &&
-                            std::fabs(v[1] - w[1]) <= tolerance &&
-                            std::fabs(v[2] - w[2]) <= tolerance;
-                }
-            }
-            if (!found) {
-                return "(" + std::to_string(v[0]) + ", " + std::to_string(v[1]) + ", " +
-                       std::to_string(v[2]) + ")";
-            }
-        }
-        return std::string();
-    };
-    const std::string missing = covered(expected, actual);
-    if (!missing.empty()) {
-        return "lost " + missing;
-    }
-    const std::string extra = covered(actual, expected);
-    return extra.empty() ? extra : "new " + extra;
-}
-
-float Tolerance(const WorldGeometry& reference) {
-    return 1e-5f * std::max(reference.extent, 1e-3f);
-}
-
 // A model read with the tool's flags and mirrored into a visualization.
 struct Loaded {
     Assimp::Importer importer;
     const aiScene* scene = nullptr;
-    VELMDefaultVisualizationSceneGraphNodeHandle root;
+    velmscene::Visualization visualization;
+    velmscene::Losses losses;
+    VELMVisualizationSceneGraphNode* root = nullptr;
 };
 
 void Load(const std::string& model, Loaded& loaded) {
     loaded.scene = loaded.importer.ReadFile(ModelPath(model), ImportFlags());
     ASSERT_NE(loaded.scene, nullptr) << loaded.importer.GetErrorString();
-    velmscene::ImportReport report;
     std::string error;
-    loaded.root = velmscene::BuildVisualization(*loaded.scene, report, error);
-    ASSERT_TRUE(loaded.root) << error;
-    ASSERT_EQ(report.skippedFaces, 0);
+    ASSERT_TRUE(
+        velmscene::BuildVisualization(*loaded.scene, loaded.visualization, loaded.losses, error))
+        << error;
+    ASSERT_TRUE(loaded.visualization.exporter.GetSceneRoot(loaded.root).IsSuccess());
 }
 
 bool IsRigid(const aiMatrix4x4& m) {
@@ -296,11 +158,11 @@ void ExpectMirrors(const aiNode& source, const VELMVisualizationSceneGraphNode& 
         tessellations->GetTessellationCount(entries);
         ASSERT_EQ(entries, 1);
         tessellations->GetTessellationData(0, format, data, integers);
-        EXPECT_EQ(static_cast<int>(format), velmscene::kTriangleListFormat);
+        EXPECT_EQ(format, velmscene::kTriangleList);
         ASSERT_EQ(integers, static_cast<int>(3 * mesh.mNumFaces));
         for (unsigned int f = 0; f < mesh.mNumFaces; ++f) {
             for (int k = 0; k < 3; ++k) {
-                ASSERT_EQ(data[3 * f + k], static_cast<int>(mesh.mFaces[f].mIndices[k]));
+                ASSERT_EQ(data[3 * f + k], 3 * static_cast<int>(mesh.mFaces[f].mIndices[k]));
             }
         }
         aiColor4D diffuse;
@@ -376,10 +238,11 @@ TEST_P(ModelTest, ExportsKeepEveryVertexAndTriangle) {
         if (c.baked) {
             ASSERT_TRUE(velmscene::Bake(*loaded.root, error)) << error;
         }
-        velmscene::ExportReport report;
-        std::unique_ptr<aiScene> scene = velmscene::ToAssimpScene(*loaded.root, report, error);
+        velmscene::Losses losses;
+        std::unique_ptr<aiScene> scene =
+            velmscene::ToAssimpScene(loaded.visualization.exporter, losses, error);
         ASSERT_TRUE(scene) << error;
-        EXPECT_EQ(report.skippedEntries + report.skippedTriangles + report.skippedMeshes, 0);
+        EXPECT_FALSE(losses.Any());
         const std::string path = std::string(VELM_SCENE_SCRATCH) + "/" +
                                  std::filesystem::path(GetParam()).stem().string() + "." +
                                  c.extension;
@@ -409,9 +272,10 @@ INSTANTIATE_TEST_SUITE_P(Models, ModelTest, ::testing::ValuesIn(kModels),
 TEST(GlbExport, KeepsTheNodeTree) {
     Loaded loaded;
     ASSERT_NO_FATAL_FAILURE(Load(kModels[0], loaded));
-    velmscene::ExportReport report;
+    velmscene::Losses losses;
     std::string error;
-    std::unique_ptr<aiScene> scene = velmscene::ToAssimpScene(*loaded.root, report, error);
+    std::unique_ptr<aiScene> scene =
+        velmscene::ToAssimpScene(loaded.visualization.exporter, losses, error);
     ASSERT_TRUE(scene) << error;
     std::filesystem::create_directories(VELM_SCENE_SCRATCH);
     const std::string path = std::string(VELM_SCENE_SCRATCH) + "/tree.glb";
@@ -437,6 +301,95 @@ TEST(GlbExport, KeepsTheNodeTree) {
             stack.emplace_back(original->mChildren[i], reread->mChildren[i]);
         }
     }
+}
+
+// A mesh filled the documented way (triangles as offsets of x coordinates, as fill-scene and
+// the README build it) is written whole, and reads back as the same mesh.
+TEST(IndexRule, AMeshBuiltAsDocumentedGoesThroughUnchanged) {
+    const float corners[] = {0, 0, 0, 10, 0, 0, 10, 10, 0, 0, 10, 0};
+    const float up[] = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
+    const int triangles[] = {0, 3, 6, 0, 6, 9};
+    VELMDefaultVisualizationPointsArrayHandle points(new VELMDefaultVisualizationPointsArray);
+    VELMDefaultVisualizationNormalsArrayHandle normals(new VELMDefaultVisualizationNormalsArray);
+    VELMDefaultVisualizationTessellationArrayHandle facets(
+        new VELMDefaultVisualizationTessellationArray);
+    VELMResult result = points->SetPoints(corners, 4);
+    result &= normals->SetNormals(up, 4);
+    result &= facets->AddTessellationData(
+        VELMVisualizationTessellationArray::VIZ_TESSELLATION_FORMAT_TRIANGLE_LIST, triangles, 6);
+    VELMDefaultVisualizationMeshHandle face(new VELMDefaultVisualizationMesh);
+    result &= face->SetMeshData(points, normals, facets, nullptr, nullptr);
+    VELMDefaultVisualizationMeshBodyHandle body(new VELMDefaultVisualizationMeshBody);
+    result &= body->AddFace(face);
+    using Node = VELMDefaultVisualizationSceneGraphNode;
+    VELMDefaultVisualizationSceneGraphNodeHandle root(new Node);
+    VELMDefaultVisualizationSceneGraphNodeHandle geometry(new Node);
+    VELMDefaultVisualizationSceneGraphNodeHandle plate(new Node);
+    result &= root->SetName(Node::VELM_VIS_NODE_ROOT);
+    result &= geometry->SetName(Node::VELM_VIS_NODE_GEOMETRY);
+    result &= plate->SetName("Plate");
+    result &= plate->SetVisualizationMeshBody(body);
+    result &= geometry->AddChild(plate);
+    result &= root->AddChild(geometry);
+    ASSERT_TRUE(result.IsSuccess());
+
+    velmscene::Visualization visualization;
+    ASSERT_TRUE(visualization.exporter.SetSceneRoot(root).IsSuccess());
+    velmscene::Losses losses;
+    std::string error;
+    std::unique_ptr<aiScene> scene =
+        velmscene::ToAssimpScene(visualization.exporter, losses, error);
+    ASSERT_TRUE(scene) << error;
+    EXPECT_FALSE(losses.Any());
+    std::filesystem::create_directories(VELM_SCENE_SCRATCH);
+    const std::string path = std::string(VELM_SCENE_SCRATCH) + "/plate.ply";
+    Assimp::Exporter exporter;
+    ASSERT_EQ(exporter.Export(scene.get(), "plyb", path), AI_SUCCESS);
+    Assimp::Importer importer;
+    const aiScene* back = importer.ReadFile(path, ImportFlags());
+    ASSERT_NE(back, nullptr) << importer.GetErrorString();
+    ASSERT_EQ(back->mNumMeshes, 1u);
+    const aiMesh& mesh = *back->mMeshes[0];
+    ASSERT_EQ(mesh.mNumVertices, 4u);
+    ASSERT_EQ(mesh.mNumFaces, 2u);
+    for (unsigned int f = 0; f < 2; ++f) {
+        for (unsigned int k = 0; k < 3; ++k) {
+            const aiVector3D& p = mesh.mVertices[mesh.mFaces[f].mIndices[k]];
+            const float* expected = corners + triangles[3 * f + k];
+            EXPECT_EQ(p, aiVector3D(expected[0], expected[1], expected[2])) << f << k;
+        }
+    }
+    velmscene::Visualization reread;
+    ASSERT_TRUE(velmscene::BuildVisualization(*back, reread, losses, error)) << error;
+    EXPECT_FALSE(losses.Any());
+    VELMVisualizationSceneGraphNode* rereadRoot = nullptr;
+    ASSERT_TRUE(reread.exporter.GetSceneRoot(rereadRoot).IsSuccess());
+    std::vector<const VELMVisualizationSceneGraphNode*> stack{rereadRoot};
+    int found = 0;
+    while (!stack.empty()) {
+        const VELMVisualizationSceneGraphNode* node = stack.back();
+        stack.pop_back();
+        for (VELMVisualizationSceneGraphNode* child : velmscene::ChildrenOf(*node)) {
+            stack.push_back(child);
+        }
+        VELMVisualizationMeshBody* held = nullptr;
+        VELMVisualizationMesh* first = nullptr;
+        VELMVisualizationTessellationArray* entries = nullptr;
+        VELMVisualizationColor* color = nullptr;
+        if (node->GetVisualizationMeshBody(held).IsFailure() || !held ||
+            held->GetFace(0, first).IsFailure() ||
+            first->GetMeshDefinition(entries, color).IsFailure()) {
+            continue;
+        }
+        VELMVisualizationTessellationArray::VELMVisualizationTessellationFormat format{};
+        const int* data = nullptr;
+        int count = 0;
+        ASSERT_TRUE(entries->GetTessellationData(0, format, data, count).IsSuccess());
+        EXPECT_EQ(format, velmscene::kTriangleList);
+        EXPECT_EQ(std::vector<int>(data, data + count), std::vector<int>(triangles, triangles + 6));
+        ++found;
+    }
+    EXPECT_EQ(found, 1);
 }
 
 // assimp's matrices act on column vectors, the library's on row vectors: the converted

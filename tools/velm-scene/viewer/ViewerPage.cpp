@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string_view>
 #include <system_error>
+
+#include "writers/AssimpWriter.h"
 
 namespace velmscene {
 
@@ -100,14 +103,34 @@ std::string ViewerPage(const std::string& glb, const std::string& name) {
     return page;
 }
 
-bool WriteViewerPage(const std::string& glb, const std::string& name, const std::string& path,
-                     std::string& error) {
+namespace {
+
+// The model as the bytes of a .glb, or false with error.
+bool GlbOf(VELMVisualizationExporter& visualization, const std::string& path, std::string& glb,
+           Losses& losses, std::string& error) {
+    const std::string scratch = path + ".part.glb";
+    const Outcome written = WriteWithAssimp(visualization, scratch, losses, error);
+    std::ifstream in(scratch, std::ios::binary);
+    glb.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    in.close();
+    std::remove(scratch.c_str());
+    return written == Outcome::kDone && !glb.empty();
+}
+
+} // namespace
+
+Outcome WriteViewerPage(VELMVisualizationExporter& visualization, const std::string& path,
+                        Losses& losses, std::string& error) {
     if (!HasViewerPage()) {
         error = "this velm-scene was built without the web viewer (node and npm were not found "
                 "when it was configured)";
-        return false;
+        return Outcome::kFailed;
     }
-    const std::string page = ViewerPage(glb, name);
+    std::string glb;
+    if (!GlbOf(visualization, path, glb, losses, error)) {
+        return Outcome::kFailed;
+    }
+    const std::string page = ViewerPage(glb, std::filesystem::path(path).stem().string());
     const std::string part = path + ".part";
     {
         std::ofstream out(part, std::ios::binary | std::ios::trunc);
@@ -115,18 +138,18 @@ bool WriteViewerPage(const std::string& glb, const std::string& name, const std:
         out.close();
         if (!out) {
             std::remove(part.c_str());
-            error = "cannot write " + path;
-            return false;
+            error = "cannot write the file";
+            return Outcome::kFailed;
         }
     }
     std::error_code failed;
     std::filesystem::rename(part, path, failed);
     if (failed) {
         std::remove(part.c_str());
-        error = "cannot write " + path + ": " + failed.message();
-        return false;
+        error = failed.message();
+        return Outcome::kFailed;
     }
-    return true;
+    return Outcome::kDone;
 }
 
 } // namespace velmscene

@@ -1,23 +1,27 @@
 #pragma once
 
-// The page of `velm-scene view`: tools/web-viewer's viewer bundled into one HTML file, built
-// into the tool (a source generated from the bundle when the tool is built with node and npm),
-// so that the tool needs no file of its own wherever it runs from.
+// The writer of .html: the model as one self-contained web page, tools/web-viewer's viewer
+// with the model's .glb inside it (base64). The page is built into the tool (a source
+// generated from the viewer's bundle when the tool is built with node and npm), so the tool
+// needs no file of its own wherever it runs from.
 
 #include <string>
+
+#include "SceneWalk.h"
 
 namespace velmscene {
 
 // False when the tool was built without node and npm: it then has no page to write.
 bool HasViewerPage();
 
-// The page with `glb` (the bytes of a binary glTF) inside it as base64, `name` (the model's
-// file name, shown as its title) escaped for HTML. Empty when the tool has no page.
+// The page with `glb` (the bytes of a binary glTF) inside it, titled `name` (escaped for HTML
+// here). Empty when the tool has no page.
 std::string ViewerPage(const std::string& glb, const std::string& name);
 
-// Writes the page to `path` through a file beside it that is renamed in place, so that a
-// failed write leaves nothing behind. False with a reason in `error` on failure.
-bool WriteViewerPage(const std::string& glb, const std::string& name, const std::string& path,
-                     std::string& error);
+// velm-scene's writer for .html: the visualization as a .glb in the page, titled by the
+// page's file name. Counts in losses what the .glb leaves out. The page is written beside its
+// path and renamed in place, so a failure leaves nothing behind.
+Outcome WriteViewerPage(VELMVisualizationExporter& visualization, const std::string& path,
+                        Losses& losses, std::string& error);
 
 } // namespace velmscene

@@ -14,17 +14,18 @@ const [tool, modelFile, scratch] = process.argv.slice(2);
 fs.rmSync(scratch, { recursive: true, force: true });
 fs.mkdirSync(scratch, { recursive: true });
 
-const run = (...args) => spawnSync(tool, ['view', ...args], { encoding: 'utf8' });
+// assimp's models lose what the visualization has no place for (camera clip planes, ...).
+const run = (...args) => spawnSync(tool, ['view', ...args, '--allow-loss'], { encoding: 'utf8' });
 
 test('the page holds the model as a glb and its file name escaped for HTML', () => {
     const name = `a<b>&"c'.glb`;
     const input = path.join(scratch, name);
     fs.copyFileSync(modelFile, input);
-    const out = path.join(scratch, 'named.html');
+    const out = path.join(scratch, name.replace(/\.glb$/, '.html'));
     const result = run(input, '--html', out);
     assert.equal(result.status, 0, result.stderr);
     const page = fs.readFileSync(out, 'utf8');
-    const escaped = 'a&lt;b&gt;&amp;&quot;c&#39;.glb';
+    const escaped = 'a&lt;b&gt;&amp;&quot;c&#39;'; // the page's name, without .html
     assert.ok(page.includes(`<title>${escaped}</title>`));
     assert.ok(page.includes(`data-name="${escaped}"`));
     assert.ok(!page.includes('@VELM_'), 'a marker was left in the page');
@@ -50,5 +51,5 @@ test('failures exit non-zero, name the file and leave no page', async (t) => {
             }
         });
     }
-    assert.deepEqual(fs.readdirSync(scratch).filter((f) => f.endsWith('.part')), []);
+    assert.deepEqual(fs.readdirSync(scratch).filter((f) => f.includes('.part')), []);
 });
