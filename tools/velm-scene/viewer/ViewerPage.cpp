@@ -9,6 +9,9 @@
 #include <system_error>
 
 #include "writers/AssimpWriter.h"
+#ifdef VELM_SCENE_GLTF
+#include "writers/GltfWriter.h"
+#endif
 
 namespace velmscene {
 
@@ -105,9 +108,21 @@ std::string ViewerPage(const std::string& glb, const std::string& name) {
 
 namespace {
 
-// The model as the bytes of a .glb, or false with error.
+// The model as the bytes of a .glb, or false with error. The glTF writer carries annotations,
+// views and captures; assimp's, the fallback of a tool built without it, meshes only.
 bool GlbOf(VELMVisualizationExporter& visualization, const std::string& path, std::string& glb,
            Losses& losses, std::string& error) {
+#ifdef VELM_SCENE_GLTF
+    (void)path;
+    (void)losses;
+    GltfFile file;
+    if (!BuildGltf(visualization, "", file, error)) {
+        return false;
+    }
+    const std::vector<unsigned char> bytes = GlbBytes(file);
+    glb.assign(bytes.begin(), bytes.end());
+    return true;
+#else
     const std::string scratch = path + ".part.glb";
     const Outcome written = WriteWithAssimp(visualization, scratch, losses, error);
     std::ifstream in(scratch, std::ios::binary);
@@ -115,6 +130,7 @@ bool GlbOf(VELMVisualizationExporter& visualization, const std::string& path, st
     in.close();
     std::remove(scratch.c_str());
     return written == Outcome::kDone && !glb.empty();
+#endif
 }
 
 } // namespace

@@ -269,6 +269,31 @@ test('each capture shows its own annotations where its camera puts them, and no 
     }
 });
 
+test('choosing a saved view puts the camera where the view\'s camera is', async (t) => {
+    const views = (velm(json.scenes[0]).views || []);
+    if (views.length === 0) {
+        t.skip('the model has no views');
+        return;
+    }
+    const { page } = opened;
+    const box = await browser.canvasBox(page);
+    const [width, height] = [Math.round(box.width), Math.round(box.height)];
+    // Points spread over the model: its vertices, a few hundred of them.
+    const points = gltf.sceneNodes(model, 0).filter((e) => e.node.mesh !== undefined)
+        .flatMap((e) => json.meshes[e.node.mesh].primitives.slice(0, 4).flatMap((p) => gltf.primitiveGeometry(model, p, e.world).positions.slice(0, 20)));
+    for (const view of views) {
+        await browser.choose(page, 'view', view.name);
+        const expected = gltf.cameraProjection(model, view.node, worldOfNode(view.node, 0), width, height);
+        const drawn = await pageProjection(page, width, height);
+        for (const point of points) {
+            const e = expected(point);
+            if (!e) continue;
+            const d = drawn.toPixel(point);
+            assert.ok(Math.hypot(e.x - d.x, e.y - d.y) < 0.05, `view ${view.name}: ${JSON.stringify(point)} drawn at (${d.x}, ${d.y}), not (${e.x}, ${e.y})`);
+        }
+    }
+});
+
 test('picking an annotation shows its text', async (t) => {
     const entries = annotationNodes(0);
     if (entries.length === 0) {
