@@ -50,12 +50,18 @@ function aspect() {
     return width / height;
 }
 
-function resetControls() {
-    const target = controls ? controls.target.clone() : new THREE.Vector3();
+// New controls for the camera (they take the camera's up direction when made), orbiting about
+// `target`. Making them turns the camera to their old target: the camera is put back.
+function resetControls(target = controls ? controls.target.clone() : new THREE.Vector3()) {
+    const position = camera.position.clone();
+    const rotation = camera.quaternion.clone();
     if (controls) controls.dispose();
     controls = new OrbitControls(camera, renderer.domElement);
     controls.screenSpacePanning = true;
     controls.target.copy(target);
+    camera.position.copy(position);
+    camera.quaternion.copy(rotation);
+    camera.updateMatrixWorld(true);
     controls.addEventListener('change', render);
 }
 
@@ -243,8 +249,7 @@ function cameraFromNode(index) {
     const ahead = new THREE.Vector3(0, 0, -1).applyQuaternion(rotation);
     const centre = box.isEmpty() ? position.clone().add(ahead) : box.getCenter(new THREE.Vector3());
     const distance = Math.max(centre.clone().sub(position).dot(ahead), camera.near * 2);
-    resetControls();
-    controls.target.copy(position).addScaledVector(ahead, distance);
+    resetControls(position.clone().addScaledVector(ahead, distance));
     render();
     return true;
 }
@@ -279,9 +284,7 @@ function fitAll(keepDirection = true) {
     perspective.lookAt(sphere.center);
     perspective.updateProjectionMatrix();
     perspective.updateMatrixWorld(true);
-    resetControls();
-    controls.target.copy(sphere.center);
-    controls.update();
+    resetControls(sphere.center);
     render();
 }
 

@@ -98,7 +98,7 @@ json.cameras.push({ type: 'perspective', perspective: { yfov: 0.7, aspectRatio: 
 json.cameras.push({ type: 'orthographic', orthographic: { xmag: 0.03, ymag: 0.02, znear: 0.001, zfar: 1 } });
 // Camera nodes under Root (in millimetres): looking down at the top, and at the front.
 const views = [
-    { name: 'Top', camera: 0, translation: [0, 0, 70], rotation: [0, 0, 0, 1] },
+    { name: 'Top', camera: 0, translation: [4, 3, 70], rotation: [0, 0, 0, 1] }, // a little off the centre
     { name: 'Front', camera: 1, translation: [0, -80, 0], rotation: [Math.SQRT1_2, 0, 0, Math.SQRT1_2] },
 ];
 

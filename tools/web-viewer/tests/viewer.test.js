@@ -53,10 +53,12 @@ function differingFraction(a, b) {
 
 const srgb = (linear) => Math.round(255 * (linear <= 0.0031308 ? 12.92 * linear : 1.055 * linear ** (1 / 2.4) - 0.055));
 
-// The colour annotations are drawn in: their unlit material's base colour on the screen.
+// The colour annotations are drawn in: their unlit material's base colour on the screen (null
+// for a model without annotations).
 function annotationColour() {
     const material = (json.materials || []).find((m) => m.name === ANNOTATION_MATERIAL);
-    const factor = (material && material.pbrMetallicRoughness && material.pbrMetallicRoughness.baseColorFactor) || [1, 1, 1, 1];
+    if (!material) return null;
+    const factor = (material.pbrMetallicRoughness && material.pbrMetallicRoughness.baseColorFactor) || [1, 1, 1, 1];
     return factor.slice(0, 3).map(srgb);
 }
 
@@ -207,7 +209,7 @@ test('each capture shows its own annotations where its camera puts them, and no 
     }
     const { page } = opened;
     const colour = annotationColour();
-    const isAnnotation = (p) => near(p, colour, 6);
+    const isAnnotation = (p) => colour !== null && near(p, colour, 6);
     const images = [];
     for (const capture of list) {
         await browser.choose(page, 'capture', capture.velm.name);
@@ -334,7 +336,7 @@ test('the tree hides and shows the Geometry and PMI branches', async (t) => {
     const { page } = opened;
     await browser.choose(page, 'all', 'All');
     const named = (name) => gltf.sceneNodes(model, 0).find((e) => e.node.name === name);
-    const colour = annotationColour();
+    const colour = annotationColour() || BACKGROUND;
     const toggle = (node) => page.evaluate((index) => document.querySelector(`#tree input[data-node="${index}"]`).click(), node.index);
     const before = await browser.shoot(page);
     const geometry = named('Geometry');
