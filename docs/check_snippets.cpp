@@ -5,7 +5,6 @@
 // Usage: check_snippets GUIDE.md. Exit status 0 when every block matches and there is one.
 #include <cstdio>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -38,6 +37,25 @@ bool Region(const std::vector<std::string>& file, const std::string& name,
     return true;
 }
 
+// The file and region a guide line names, when it is a snippet line.
+bool SnippetLine(const std::string& line, std::string& file, std::string& name) {
+    const std::string open = "<!-- snippet: ";
+    const std::string close = " -->";
+    if (line.size() <= open.size() + close.size() || line.compare(0, open.size(), open) != 0 ||
+        line.compare(line.size() - close.size(), close.size(), close) != 0) {
+        return false;
+    }
+    const std::string words = line.substr(open.size(), line.size() - open.size() - close.size());
+    const std::size_t space = words.find(' ');
+    if (space == std::string::npos || space == 0 || space + 1 == words.size() ||
+        words.find(' ', space + 1) != std::string::npos) {
+        return false;
+    }
+    file = words.substr(0, space);
+    name = words.substr(space + 1);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -52,21 +70,21 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: cannot read\n", guidePath.c_str());
         return 1;
     }
-    const std::regex snippet(R"(<!-- snippet: (\S+) (\S+) -->)");
     int blocks = 0;
     int failures = 0;
     for (std::size_t line = 0; line < guide.size(); ++line) {
-        std::smatch match;
-        if (!std::regex_match(guide[line], match, snippet)) {
+        std::string path;
+        std::string name;
+        if (!SnippetLine(guide[line], path, name)) {
             continue;
         }
         ++blocks;
         const std::string where = guidePath + ":" + std::to_string(line + 1);
         std::vector<std::string> file;
         std::vector<std::string> region;
-        if (!ReadLines(folder + match[1].str(), file) || !Region(file, match[2], region)) {
-            std::fprintf(stderr, "%s: no region %s in %s\n", where.c_str(), match[2].str().c_str(),
-                         match[1].str().c_str());
+        if (!ReadLines(folder + path, file) || !Region(file, name, region)) {
+            std::fprintf(stderr, "%s: no region %s in %s\n", where.c_str(), name.c_str(),
+                         path.c_str());
             ++failures;
             continue;
         }
@@ -88,8 +106,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr,
                              "%s: block line %zu differs from %s [%s]:\n  guide:  %s\n"
                              "  source: %s\n",
-                             where.c_str(), at + 1, match[1].str().c_str(), match[2].str().c_str(),
-                             shown.c_str(), source.c_str());
+                             where.c_str(), at + 1, path.c_str(), name.c_str(), shown.c_str(),
+                             source.c_str());
                 ++failures;
                 break;
             }
