@@ -1,7 +1,8 @@
 # Installs the build into a fresh prefix, then builds and runs tests/install/consumer against it
-# as a project outside the tree would: VELM_CONSUMER_KIND "cmake" configures the consumer's own
-# project, which finds the package with find_package(VELMVisualizationRep CONFIG); "pkg-config"
-# compiles its main.cpp with the flags `pkg-config --cflags --libs VELMVisualizationRep` gives.
+# as a project outside the tree would: VELM_CONSUMER_KIND "find_package" configures the
+# consumer's own project, which finds the package with find_package(VELMVisualizationRep
+# CONFIG); "pkg_config" compiles its main.cpp with the flags of `pkg-config --cflags --libs
+# VELMVisualizationRep`.
 file(REMOVE_RECURSE ${VELM_WORK_DIR})
 set(prefix ${VELM_WORK_DIR}/prefix)
 
@@ -23,7 +24,7 @@ if(VELM_SANITIZE)
     set(flags "-fsanitize=address,undefined")
 endif()
 
-if(VELM_CONSUMER_KIND STREQUAL "pkg-config")
+if(VELM_CONSUMER_KIND STREQUAL "pkg_config")
     file(GLOB pc_file ${prefix}/*/pkgconfig/VELMVisualizationRep.pc
                       ${prefix}/*/*/pkgconfig/VELMVisualizationRep.pc)
     if(NOT pc_file)
@@ -33,11 +34,12 @@ if(VELM_CONSUMER_KIND STREQUAL "pkg-config")
     set(ENV{PKG_CONFIG_PATH} "${pc_dir}")
     run(${VELM_PKG_CONFIG} --cflags --libs VELMVisualizationRep)
     separate_arguments(pc_flags UNIX_COMMAND "${last_output}")
-    # The libraries are found at run time through the rpath: the package holds no program.
-    string(REGEX MATCH "-L([^ \n]+)" unused "${last_output}")
+    # The program finds the installed libraries at run time through an rpath to their folder.
+    run(${VELM_PKG_CONFIG} --variable=libdir VELMVisualizationRep)
+    string(STRIP "${last_output}" libdir)
     set(program ${VELM_WORK_DIR}/velm_consumer)
     run(${VELM_CXX_COMPILER} -std=c++17 ${flags} ${VELM_CONSUMER_SOURCE}/main.cpp -o ${program}
-        ${pc_flags} -Wl,-rpath,${CMAKE_MATCH_1})
+        ${pc_flags} -Wl,-rpath,${libdir})
 else()
     run(${CMAKE_COMMAND} -S ${VELM_CONSUMER_SOURCE} -B ${VELM_WORK_DIR}/build
         -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_BUILD_TYPE=${VELM_BUILD_TYPE}
