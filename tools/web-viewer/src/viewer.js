@@ -423,7 +423,7 @@ function pick(x, y) {
         const text = (velm.texts || []).map((t) => t.string).join('\n');
         return {
             kind: 'annotation', pid: velm.pid, text,
-            rows: [['Annotation', annotation.userData.name || annotation.name], ['Text', text], ['PID', velm.pid],
+            rows: [['Annotation', velm.displayName || annotation.userData.name || annotation.name], ['Text', text], ['PID', velm.pid],
                 ['Links', (velm.links || []).join(', ')]],
         };
     }
