@@ -26,7 +26,7 @@ let camera = perspective;
 let controls = null;
 
 // The loaded model: the glTF, its scenes, and which one is shown.
-const model = { gltf: null, json: null, nodeObjects: [], shown: null, choice: null };
+const model = { gltf: null, json: null, nodeObjects: [], shown: null };
 const world = new THREE.Scene();
 // Soft light from all around, which also gives metals something to reflect, and a light from
 // the eye, so that faces turned away from the viewer are darker.
@@ -116,11 +116,16 @@ async function open(bytes, name) {
     try {
         gltf = await new GLTFLoader().parseAsync(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength), '');
     } catch (error) {
-        setStatus(`Cannot open ${name}: ${error.message || error}`);
+        gltf = { error };
+    }
+    if (!gltf.scenes || gltf.scenes.length === 0) {
+        // The model shown so far stays.
+        setStatus(`Cannot open ${name}: ${gltf.error ? gltf.error.message || gltf.error : 'it holds no scene'}`);
         document.body.dataset.state = 'error';
         return;
     }
     if (model.shown) world.remove(model.shown);
+    model.shown = null;
     model.gltf = gltf;
     model.json = gltf.parser.json;
     // The object of each glTF node, for the tree and for the cameras the views name.
@@ -131,7 +136,7 @@ async function open(bytes, name) {
     $('title').textContent = name;
     document.title = name;
     buildChoices();
-    choose({ kind: 'all' });
+    choose(choices()[0]);
     document.body.dataset.state = 'ready';
 }
 
@@ -200,7 +205,6 @@ function choose(choice) {
         model.shown = scene;
         buildTree(scene);
     }
-    model.choice = choice;
     for (const button of $('views').children) {
         button.classList.toggle('active', button.dataset.kind === choice.kind && button.dataset.name === choice.name);
     }

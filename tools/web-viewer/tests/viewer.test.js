@@ -369,12 +369,21 @@ test('a .glb dropped on the page replaces the model', async (t) => {
     const other = fs.readFileSync(otherPageFile, 'utf8');
     const base64 = /<script id="velm-model"[^>]*>([^<]*)<\/script>/.exec(other)[1];
     const otherModel = gltf.glbOfPage(other);
-    await page.evaluate((base64) => {
+    const drop = (name, base64) => page.evaluate((name, base64) => {
         const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
         const transfer = new DataTransfer();
-        transfer.items.add(new File([bytes], 'dropped.glb', { type: 'model/gltf-binary' }));
+        transfer.items.add(new File([bytes], name, { type: 'model/gltf-binary' }));
         document.getElementById('drop').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
-    }, base64);
+    }, name, base64);
+
+    // A file that is no glb: said so, and the model shown stays.
+    const before = await browser.shoot(page);
+    await drop('junk.glb', Buffer.from('not a glb at all').toString('base64'));
+    await page.waitForFunction(() => document.body.dataset.state === 'error');
+    assert.match(await page.evaluate(() => document.getElementById('status').textContent), /^Cannot open junk\.glb/);
+    assert.ok(differingFraction(before, await browser.shoot(page)) <= 1e-4, 'a bad file changed the model shown');
+
+    await drop('dropped.glb', base64);
     await page.waitForFunction(() => document.getElementById('title').textContent === 'dropped.glb' && document.body.dataset.state === 'ready');
     assert.deepEqual(errors, []);
     const rootName = otherModel.json.nodes[otherModel.json.scenes[0].nodes[0]].name;
