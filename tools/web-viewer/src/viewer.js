@@ -226,12 +226,19 @@ function cameraFromNode(index) {
     const rotation = new THREE.Quaternion();
     object.matrixWorld.decompose(position, rotation, new THREE.Vector3());
     const canvasAspect = aspect();
+    const box = visibleBox();
+    const ahead = new THREE.Vector3(0, 0, -1).applyQuaternion(rotation);
+    const centre = box.isEmpty() ? position.clone().add(ahead) : box.getCenter(new THREE.Vector3());
+    const radius = box.isEmpty() ? 1 : Math.max(box.getBoundingSphere(new THREE.Sphere()).radius, 1e-9);
+    const along = centre.clone().sub(position).dot(ahead);
     if (cameraDef.type === 'orthographic') {
         const o = cameraDef.orthographic;
         const halfHeight = Math.max(o.ymag, o.xmag / canvasAspect);
+        // A drawing view: everything along the line of sight is shown, in front of the camera
+        // or behind it, whatever clip planes the file gives.
         Object.assign(orthographic, {
             left: -halfHeight * canvasAspect, right: halfHeight * canvasAspect, top: halfHeight, bottom: -halfHeight,
-            near: o.znear, far: o.zfar, zoom: 1,
+            near: Math.min(o.znear, along - radius * 1.01), far: Math.max(o.zfar, along + radius * 1.01), zoom: 1,
         });
         camera = orthographic;
     } else {
@@ -248,12 +255,8 @@ function cameraFromNode(index) {
     camera.up.set(0, 1, 0).applyQuaternion(rotation);
     camera.updateProjectionMatrix();
     camera.updateMatrixWorld(true);
-    // Orbit about the point of the model's centre on the line of sight.
-    const box = visibleBox();
-    const ahead = new THREE.Vector3(0, 0, -1).applyQuaternion(rotation);
-    const centre = box.isEmpty() ? position.clone().add(ahead) : box.getCenter(new THREE.Vector3());
-    const distance = Math.max(centre.clone().sub(position).dot(ahead), camera.near * 2);
-    resetControls(position.clone().addScaledVector(ahead, distance));
+    // Orbit about the point of the model's centre on the line of sight (ahead of the camera).
+    resetControls(position.clone().addScaledVector(ahead, Math.max(along, radius * 1e-3)));
     render();
     return true;
 }

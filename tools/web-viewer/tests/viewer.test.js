@@ -219,8 +219,10 @@ test('each capture shows its own annotations where its camera puts them, and no 
         const camera = json.cameras[json.nodes[cameraNode].camera];
         const clipping = camera.perspective || camera.orthographic;
         const project = gltf.cameraProjection(model, cameraNode, worldOfNode(cameraNode, capture.index), image.width, image.height);
+        // An orthographic view shows all along its line of sight; a perspective one what lies
+        // between its clip planes.
         const inside = (p) => p && p.x >= 1 && p.y >= 1 && p.x < image.width - 1 && p.y < image.height - 1 &&
-            p.depth >= clipping.znear && (!clipping.zfar || p.depth <= clipping.zfar);
+            (camera.type === 'orthographic' || (p.depth >= clipping.znear && (!clipping.zfar || p.depth <= clipping.zfar)));
 
         // What the capture's scene holds is what the capture says it shows.
         const shown = annotationNodes(capture.index);
