@@ -224,6 +224,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::sort(files.begin(), files.end());
+#ifdef __SANITIZE_ADDRESS__
+    // Under the sanitizers, leaks inside assimp's own importers are assimp's: only ours fail.
+    const std::string suppressions = fs::absolute(scratch).string() + ".lsan";
+    std::FILE* file = std::fopen(suppressions.c_str(), "w");
+    if (file) {
+        std::fputs("leak:libassimp.so\n", file);
+        std::fclose(file);
+        setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
+    }
+#endif
     std::vector<Result> results(files.size());
     std::atomic<std::size_t> next{0};
     const std::string self = fs::absolute(argv[0]).string();
