@@ -460,9 +460,9 @@ void CountFormatLosses(const aiScene& scene, const std::string& format, Losses& 
         losses.Add(std::string("line segments (") + name + " has triangles only)", segments);
         losses.Add(std::string("points (") + name + " has triangles only)", points);
     }
-    if (stl || ply || obj) {
-        losses.Add(std::string("cameras (") + name + " has none)", scene.mNumCameras);
-    }
+    // None of assimp's exporters of these formats writes cameras (its glTF exporter neither).
+    losses.Add(std::string("cameras (assimp's ") + name + " exporter writes none)",
+               scene.mNumCameras);
     if (stl || ply) {
         // These formats have no node tree: assimp writes each mesh once, untransformed.
         std::int64_t placed = 0;
