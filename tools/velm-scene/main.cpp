@@ -257,7 +257,7 @@ int View(int argc, char** argv) {
             page = true;
             import.push_back(const_cast<char*>("--export"));
             import.push_back(argv[++i]);
-        } else if (std::strcmp(argv[i], "--export") == 0 || std::strcmp(argv[i], "--bake") == 0) {
+        } else if (std::strcmp(argv[i], "--export") == 0) {
             return Usage((std::string("unexpected argument ") + argv[i]).c_str());
         } else {
             import.push_back(argv[i]);
@@ -267,8 +267,7 @@ int View(int argc, char** argv) {
         return Usage("view needs --html OUT.html");
     }
     if (!velmscene::HasViewerPage()) {
-        std::fprintf(stderr, "velm-scene: this velm-scene was built without the web viewer (node "
-                             "and npm were not found when it was configured)\n");
+        std::fprintf(stderr, "velm-scene: %s\n", velmscene::kNoViewerPage);
         return kFailed;
     }
     return Import(static_cast<int>(import.size()), import.data());

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <iterator>
 #include <string_view>
-#include <system_error>
 
 #include "writers/AssimpWriter.h"
 #ifdef VELM_SCENE_GLTF
@@ -85,29 +84,6 @@ std::size_t ReplaceFrom(std::string& page, std::size_t from, std::string_view ma
     return at + value.size();
 }
 
-} // namespace
-
-bool HasViewerPage() {
-    return kViewerPageSize > 0;
-}
-
-std::string ViewerPage(const std::string& glb, const std::string& name) {
-    std::string page(reinterpret_cast<const char*>(kViewerPage), kViewerPageSize);
-    if (page.empty()) {
-        return page;
-    }
-    // The markers stand in the page's head and its model element, in this order, before the
-    // viewer's script: each search starts where the last replacement ended, so that nothing
-    // in the values or in the script is taken for a marker.
-    const std::string escaped = EscapeHtml(name);
-    std::size_t at = ReplaceFrom(page, 0, "@VELM_TITLE@", escaped);
-    at = ReplaceFrom(page, at, "@VELM_NAME@", escaped);
-    ReplaceFrom(page, at, "@VELM_MODEL@", Base64(glb));
-    return page;
-}
-
-namespace {
-
 // The model as the bytes of a .glb, or false with error. The glTF writer carries annotations,
 // views and captures; assimp's, the fallback of a tool built without it, meshes only.
 bool GlbOf(VELMVisualizationExporter& visualization, const std::string& path, std::string& glb,
@@ -135,11 +111,32 @@ bool GlbOf(VELMVisualizationExporter& visualization, const std::string& path, st
 
 } // namespace
 
+const char kNoViewerPage[] = "this velm-scene was built without the web viewer (node and npm "
+                             "were not found when it was configured)";
+
+bool HasViewerPage() {
+    return kViewerPageSize > 0;
+}
+
+std::string ViewerPage(const std::string& glb, const std::string& name) {
+    std::string page(reinterpret_cast<const char*>(kViewerPage), kViewerPageSize);
+    if (page.empty()) {
+        return page;
+    }
+    // The markers stand in the page's head and its model element, in this order, before the
+    // viewer's script: each search starts where the last replacement ended, so that nothing
+    // in the values or in the script is taken for a marker.
+    const std::string escaped = EscapeHtml(name);
+    std::size_t at = ReplaceFrom(page, 0, "@VELM_TITLE@", escaped);
+    at = ReplaceFrom(page, at, "@VELM_NAME@", escaped);
+    ReplaceFrom(page, at, "@VELM_MODEL@", Base64(glb));
+    return page;
+}
+
 Outcome WriteViewerPage(VELMVisualizationExporter& visualization, const std::string& path,
                         Losses& losses, std::string& error) {
     if (!HasViewerPage()) {
-        error = "this velm-scene was built without the web viewer (node and npm were not found "
-                "when it was configured)";
+        error = kNoViewerPage;
         return Outcome::kFailed;
     }
     std::string glb;
@@ -147,22 +144,11 @@ Outcome WriteViewerPage(VELMVisualizationExporter& visualization, const std::str
         return Outcome::kFailed;
     }
     const std::string page = ViewerPage(glb, std::filesystem::path(path).stem().string());
-    const std::string part = path + ".part";
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        out.write(page.data(), static_cast<std::streamsize>(page.size()));
-        out.close();
-        if (!out) {
-            std::remove(part.c_str());
-            error = "cannot write the file";
-            return Outcome::kFailed;
-        }
-    }
-    std::error_code failed;
-    std::filesystem::rename(part, path, failed);
-    if (failed) {
-        std::remove(part.c_str());
-        error = failed.message();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(page.data(), static_cast<std::streamsize>(page.size()));
+    out.close();
+    if (!out) {
+        error = "the page cannot be written";
         return Outcome::kFailed;
     }
     return Outcome::kDone;

@@ -11,16 +11,17 @@
 
 namespace velmscene {
 
-// False when the tool was built without node and npm: it then has no page to write.
+// False when the tool was built without node and npm: it then has no page to write, and says
+// kNoViewerPage.
 bool HasViewerPage();
+extern const char kNoViewerPage[];
 
 // The page with `glb` (the bytes of a binary glTF) inside it, titled `name` (escaped for HTML
 // here). Empty when the tool has no page.
 std::string ViewerPage(const std::string& glb, const std::string& name);
 
 // velm-scene's writer for .html: the visualization as a .glb in the page, titled by the
-// page's file name. Counts in losses what the .glb leaves out. The page is written beside its
-// path and renamed in place, so a failure leaves nothing behind.
+// page's file name. Counts in losses what the .glb leaves out.
 Outcome WriteViewerPage(VELMVisualizationExporter& visualization, const std::string& path,
                         Losses& losses, std::string& error);
 
