@@ -21,6 +21,9 @@
 #include "SceneWalk.h"
 #include "readers/AssimpReader.h"
 #include "writers/AssimpWriter.h"
+#ifdef VELM_SCENE_GLTF
+#include "writers/GltfWriter.h"
+#endif
 
 namespace {
 
@@ -114,6 +117,20 @@ int Import(int argc, char** argv) {
     if (!output) {
         return 0;
     }
+#ifdef VELM_SCENE_GLTF
+    if (velmscene::IsGltfPath(output)) {
+        velmscene::GltfCounts counts;
+        if (!velmscene::WriteGltfFile(consumer, output, counts, error)) {
+            std::fprintf(stderr, "velm-scene: cannot export %s: %s\n", output, error.c_str());
+            return kFailed;
+        }
+        std::printf("wrote %s (glTF 2.0: %lld nodes, %lld meshes, %lld cameras, %lld scenes)\n",
+                    output, static_cast<long long>(counts.nodes),
+                    static_cast<long long>(counts.meshes), static_cast<long long>(counts.cameras),
+                    static_cast<long long>(counts.scenes));
+        return 0;
+    }
+#endif
     velmscene::ExportReport exported;
     std::unique_ptr<aiScene> written = velmscene::ToAssimpScene(*sceneRoot, exported, error);
     if (!written) {
