@@ -24,13 +24,56 @@
 
 #include "DemoScene.h"
 #include "SceneWalk.h"
-#include "tests/SceneFixtures.h"
+#include "WorldGeometry.h"
+#include "readers/AssimpReader.h"
 #include "writers/GltfWriter.h"
 
 namespace {
 
 using json = nlohmann::json;
-using namespace velmtest;
+using velmscene::ImportFlags;
+using velmscene::testing::FromScene;
+using velmscene::testing::Triangle;
+using velmscene::testing::Unmatched;
+using velmscene::testing::Vertex;
+using velmscene::testing::WorldGeometry;
+
+// Models with node hierarchies whose accumulated transforms are rigid, small to medium.
+const char* const kModels[] = {
+    "glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb",
+    "X/BCN_Epileptic.X",
+    "3DS/cubes_with_alpha.3DS",
+    "glTF/CesiumMilkTruck/CesiumMilkTruck.gltf",
+    "Collada/anims_with_full_rotations_between_keys.DAE",
+};
+
+std::string ModelPath(const std::string& model) {
+    return std::string(VELM_ASSIMP_MODELS) + "/" + model;
+}
+
+// A model read by the tool's assimp reader, and the file as assimp reads it with the same flags.
+struct Loaded {
+    Assimp::Importer importer;
+    const aiScene* scene = nullptr;
+    velmscene::Visualization visualization;
+};
+
+void Load(const std::string& model, Loaded& loaded) {
+    loaded.scene = loaded.importer.ReadFile(ModelPath(model), ImportFlags());
+    ASSERT_NE(loaded.scene, nullptr) << loaded.importer.GetErrorString();
+    velmscene::Losses losses;
+    std::string error;
+    ASSERT_EQ(velmscene::ReadWithAssimp(ModelPath(model), loaded.visualization, losses, error),
+              velmscene::Outcome::kDone)
+        << error;
+}
+
+WorldGeometry ReadWorld(const std::string& path) {
+    WorldGeometry world;
+    std::string error;
+    EXPECT_TRUE(velmscene::testing::ReadWorld(path, world, error)) << path << ": " << error;
+    return world;
+}
 
 std::string Scratch(const std::string& name) {
     const std::string folder = std::string(VELM_SCENE_SCRATCH) + "/gltf";
@@ -275,13 +318,12 @@ TEST(GltfAnnotation, DrawsTheFrameAndEachLaidOutTextAtItsAnchor) {
         const std::vector<Vertex> vertices = gltf.Drawn(primitive);
         EXPECT_EQ(gltf.doc["materials"][primitive["material"].get<std::size_t>()]["name"],
                   "VELM annotation");
+        ASSERT_EQ(primitive["mode"], 1); // LINES
         if (primitive.contains("extras") && primitive["extras"].contains("text")) {
-            EXPECT_EQ(primitive["mode"], 1);
             glyphs[primitive["extras"]["text"].get<int>()] = vertices;
             continue;
         }
-        ASSERT_EQ(primitive["mode"], 3);
-        for (std::size_t i = 0; i + 1 < vertices.size(); ++i) {
+        for (std::size_t i = 0; i + 1 < vertices.size(); i += 2) {
             drawn.insert(segment(vertices[i], vertices[i + 1]));
         }
     }
@@ -454,24 +496,32 @@ class GltfModel : public ::testing::TestWithParam<const char*> {};
 TEST_P(GltfModel, IsValidAndKeepsTrianglesPositionsAndTree) {
     Loaded loaded;
     ASSERT_NO_FATAL_FAILURE(Load(GetParam(), loaded));
-    VELMDocument document;
-    VELMDefaultVisualizationExporter exporter(&document);
-    exporter.SetSceneRoot(loaded.root);
     const std::string path = Scratch(std::filesystem::path(GetParam()).stem().string() + ".glb");
     std::string error;
-    ASSERT_TRUE(Write(exporter, path, error)) << error;
+    ASSERT_TRUE(Write(loaded.visualization.exporter, path, error)) << error;
     EXPECT_VALID(path);
     const WorldGeometry reference = ReadWorld(ModelPath(GetParam()));
     const WorldGeometry written = ReadWorld(path);
-    EXPECT_EQ(Unmatched(reference.triangles, written.triangles, Tolerance(reference)), "");
-    EXPECT_EQ(Uncovered(reference.vertices, written.vertices, Tolerance(reference)), "");
+    EXPECT_EQ(velmscene::testing::Compare(reference, written), "");
+    EXPECT_EQ(velmscene::testing::Uncovered(reference.vertices, written.vertices,
+                                            velmscene::testing::Tolerance(reference)),
+              "");
 
     Assimp::Importer importer;
     const aiScene* back = importer.ReadFile(path, ImportFlags());
     ASSERT_NE(back, nullptr) << importer.GetErrorString();
-    ASSERT_STREQ(back->mRootNode->mName.C_Str(), "Root");
-    ASSERT_EQ(back->mRootNode->mNumChildren, 1u);
-    const aiNode* geometry = back->mRootNode->mChildren[0];
+    // One camera per view; Root is the scene's root, or beside the camera nodes below the
+    // root assimp makes for several.
+    VELMVisualizationViewArray* views = nullptr;
+    int viewCount = 0;
+    if (loaded.visualization.exporter.GetViews(views).IsSuccess()) {
+        views->GetViewCount(viewCount);
+    }
+    EXPECT_EQ(back->mNumCameras, static_cast<unsigned int>(viewCount));
+    const aiNode* root = back->mRootNode->FindNode("Root");
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->mNumChildren, 1u);
+    const aiNode* geometry = root->mChildren[0];
     ASSERT_STREQ(geometry->mName.C_Str(), "Geometry");
     ASSERT_EQ(geometry->mNumChildren, 1u);
     std::vector<std::pair<const aiNode*, const aiNode*>> stack{
@@ -507,12 +557,9 @@ INSTANTIATE_TEST_SUITE_P(Models, GltfModel, ::testing::ValuesIn(kModels),
 TEST(GltfSharing, TheEngineKeepsItsOwnCountOfMeshes) {
     Loaded loaded;
     ASSERT_NO_FATAL_FAILURE(Load(kModels[0], loaded));
-    VELMDocument document;
-    VELMDefaultVisualizationExporter exporter(&document);
-    exporter.SetSceneRoot(loaded.root);
     velmscene::GltfFile file;
     std::string error;
-    ASSERT_TRUE(velmscene::BuildGltf(exporter, "", file, error)) << error;
+    ASSERT_TRUE(velmscene::BuildGltf(loaded.visualization.exporter, "", file, error)) << error;
     const json written = json::parse(file.json);
     const Gltf original = ReadGltf(ModelPath(kModels[0]));
     EXPECT_EQ(written["meshes"].size(), original.doc["meshes"].size());
@@ -556,10 +603,8 @@ void AddBadMesh(Demo& scene, std::vector<int> triangles) {
     normals->SetNormals(up, 3);
     VELMDefaultVisualizationTessellationArrayHandle tessellation(
         new VELMDefaultVisualizationTessellationArray);
-    tessellation->AddTessellationData(
-        static_cast<VELMVisualizationTessellationArray::VELMVisualizationTessellationFormat>(
-            velmscene::kTriangleListFormat),
-        triangles.data(), static_cast<int>(triangles.size()));
+    tessellation->AddTessellationData(velmscene::kTriangleList, triangles.data(),
+                                      static_cast<int>(triangles.size()));
     VELMDefaultVisualizationMeshHandle mesh(new VELMDefaultVisualizationMesh);
     mesh->SetMeshData(points, normals, tessellation, nullptr, nullptr);
     VELMDefaultVisualizationMeshBodyHandle body(new VELMDefaultVisualizationMeshBody);

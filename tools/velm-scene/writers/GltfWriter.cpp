@@ -36,7 +36,6 @@ constexpr int kArrayBuffer = 34962;
 constexpr int kElementArrayBuffer = 34963;
 constexpr int kPointsMode = 0;
 constexpr int kLinesMode = 1;
-constexpr int kLineStripMode = 3;
 constexpr int kTrianglesMode = 4;
 // A tree that unfolds (shared subtrees are written once per path, since a glTF node has one
 // parent) into more nodes than this is refused rather than exhausting memory.
@@ -255,7 +254,7 @@ private:
     int IndexAccessor(const std::vector<std::uint32_t>& indices);
     int TriangleAccessor(const VELMVisualizationTessellationArray& tessellations, int pointCount,
                          const std::string& where);
-    std::vector<std::uint32_t> ChainIndices(const int* data, int count, bool closed, int pointCount,
+    std::vector<std::uint32_t> PointNumbers(const int* data, int count, int pointCount,
                                             const std::string& where);
 
     // Materials.
@@ -281,6 +280,7 @@ private:
     CameraPose PoseOfCamera(const VELMVisualizationCamera& camera, const std::string& where) const;
     int CameraNode(const CameraPose& pose, const std::string& name, json extras,
                    const std::string& where);
+    std::string UniqueCameraName(const std::string& name);
     void ViewsAndCaptures(VELMVisualizationExporter& exporter, json& scenes);
 
     const StrokeFont& m_font;
@@ -299,6 +299,7 @@ private:
     std::unordered_map<const void*, int> m_positions;
     std::unordered_map<const void*, int> m_normals;
     std::map<std::pair<const void*, int>, int> m_indices;
+    std::map<std::pair<const void*, int>, std::pair<int, int>> m_lines; // accessor, mode
     std::map<std::uint64_t, int> m_materialOf;
     int m_annotationMaterial = -1;
     std::map<std::array<const void*, 3>, int> m_meshOfBodies;
@@ -309,6 +310,7 @@ private:
     Box m_world;
 
     std::vector<PlanNode> m_plan;
+    std::unordered_set<std::string> m_cameraNames;
 };
 
 int Builder::AddBufferView(const void* data, std::size_t bytes, int target) {
@@ -431,9 +433,9 @@ int Builder::TriangleAccessor(const VELMVisualizationTessellationArray& tessella
         if (tessellations.GetTessellationData(e, format, data, count).IsFailure()) {
             Fail(entry + " cannot be read");
         }
-        if (static_cast<int>(format) != kTriangleListFormat) {
+        if (format != VELMVisualizationTessellationArray::VIZ_TESSELLATION_FORMAT_TRIANGLE_LIST) {
             Fail(entry + " has the format code " + std::to_string(static_cast<int>(format)) +
-                 ", not a triangle list (" + std::to_string(kTriangleListFormat) + ")");
+                 ", not a triangle list (1)");
         }
         if (count % 3 != 0) {
             Fail(entry + " holds " + std::to_string(count) +
@@ -451,17 +453,14 @@ int Builder::TriangleAccessor(const VELMVisualizationTessellationArray& tessella
     return accessor;
 }
 
-std::vector<std::uint32_t> Builder::ChainIndices(const int* data, int count, bool closed,
-                                                 int pointCount, const std::string& where) {
-    std::vector<std::uint32_t> chain;
-    chain.reserve(static_cast<std::size_t>(count) + 1);
+std::vector<std::uint32_t> Builder::PointNumbers(const int* data, int count, int pointCount,
+                                                 const std::string& where) {
+    std::vector<std::uint32_t> numbers;
+    numbers.reserve(static_cast<std::size_t>(count));
     for (int k = 0; k < count; ++k) {
-        chain.push_back(PointNumber(data[k], pointCount, where + ", line definition", k));
+        numbers.push_back(PointNumber(data[k], pointCount, where, k));
     }
-    if (closed && count > 2) {
-        chain.push_back(chain.front());
-    }
-    return chain;
+    return numbers;
 }
 
 // One material per distinct colour, channels 0 to 255 written as factors; a mesh without a
@@ -550,8 +549,9 @@ json Builder::FacePrimitive(VELMVisualizationMesh& mesh, const std::string& wher
 }
 
 // A wire or polyline: its line definition's chain of points, closed for the formats 2 and 3;
-// without a definition, the points in their order. A wire that holds no points (a plain
-// default wire) gives nothing.
+// without a definition, the points in their order. Written as LINES, each segment a pair of
+// indices, so that readers see the segments of a chain share their ends; a chain of one point
+// is a point. A wire that holds no points (a plain default wire) gives nothing.
 json Builder::WirePrimitive(VELMVisualizationWire& wire, bool annotation,
                             const std::string& where) {
     VELMVisualizationPointsArray* pointsArray = nullptr;
@@ -561,31 +561,43 @@ json Builder::WirePrimitive(VELMVisualizationWire& wire, bool annotation,
         pointsArray->GetPoints(points, pointCount).IsFailure() || pointCount <= 0) {
         return json();
     }
-    json primitive = {
-        {"attributes", {{"POSITION", PositionAccessor(*pointsArray, points, pointCount, where)}}}};
     VELMVisualizationLineDefinitionArray* definition = nullptr;
     VELMVisualizationColor* color = nullptr;
     VELMVisualizationLineDefinitionArray::VELMVisualizationLineFormat format{};
     const int* data = nullptr;
     int count = 0;
-    int vertices = pointCount;
-    if (wire.GetLineDefinition(definition, color).IsSuccess() && definition &&
-        definition->GetLineDefinitionData(format, data, count).IsSuccess()) {
-        const std::pair<const void*, int> key(definition, pointCount);
-        auto found = m_indices.find(key);
-        const bool closed = format == 2 || format == 3;
-        vertices = count + (closed && count > 2 ? 1 : 0);
-        if (found == m_indices.end()) {
-            found =
-                m_indices
-                    .emplace(key,
-                             IndexAccessor(ChainIndices(data, count, closed, pointCount, where)))
-                    .first;
+    const bool defined = wire.GetLineDefinition(definition, color).IsSuccess() && definition &&
+                         definition->GetLineDefinitionData(format, data, count).IsSuccess();
+    const std::pair<const void*, int> key(defined ? static_cast<const void*>(definition)
+                                                  : static_cast<const void*>(pointsArray),
+                                          pointCount);
+    auto found = m_lines.find(key);
+    if (found == m_lines.end()) {
+        std::vector<std::uint32_t> chain;
+        if (defined) {
+            chain = PointNumbers(data, count, pointCount, where + ", line definition");
+            if ((format == 2 || format == 3) && chain.size() > 2) {
+                chain.push_back(chain.front());
+            }
+        } else {
+            for (int i = 0; i < pointCount; ++i) {
+                chain.push_back(static_cast<std::uint32_t>(i));
+            }
         }
-        primitive["indices"] = found->second;
+        std::vector<std::uint32_t> pairs;
+        for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+            pairs.insert(pairs.end(), {chain[i], chain[i + 1]});
+        }
+        found = m_lines
+                    .emplace(key, pairs.empty() ? std::make_pair(IndexAccessor(chain), kPointsMode)
+                                                : std::make_pair(IndexAccessor(pairs), kLinesMode))
+                    .first;
     }
-    primitive["mode"] = vertices >= 2 ? kLineStripMode : kPointsMode;
-    primitive["material"] = annotation ? AnnotationMaterial() : Material(color);
+    json primitive = {
+        {"attributes", {{"POSITION", PositionAccessor(*pointsArray, points, pointCount, where)}}},
+        {"indices", found->second.first},
+        {"mode", found->second.second},
+        {"material", annotation ? AnnotationMaterial() : Material(color)}};
     json extras = IdentityExtras(wire);
     if (!extras.empty()) {
         primitive["extras"] = std::move(extras);
@@ -613,7 +625,7 @@ json Builder::PointsPrimitive(VELMVisualizationPoints& set, const std::string& w
         auto found = m_indices.find(key);
         if (found == m_indices.end()) {
             found = m_indices
-                        .emplace(key, IndexAccessor(ChainIndices(indices, count, false, pointCount,
+                        .emplace(key, IndexAccessor(PointNumbers(indices, count, pointCount,
                                                                  where + ", marker list")))
                         .first;
         }
@@ -1061,7 +1073,7 @@ CameraPose Builder::PoseOfCamera(const VELMVisualizationCamera& camera,
         camera.GetOrthographicZoomFactor(value);
         if (!(value > 0.0f) || !std::isfinite(value)) {
             Fail(where + ": its camera's zoom factor " + std::to_string(value) +
-                 " gives no magnification");
+                 " is no width of a view window");
         }
         pose.zoom = value;
     } else {
@@ -1071,10 +1083,28 @@ CameraPose Builder::PoseOfCamera(const VELMVisualizationCamera& camera,
     return pose;
 }
 
+// Readers name cameras after the nodes that held them: a camera node's name is made unique
+// among all node names (viewers, and assimp, find a camera's node by its name).
+std::string Builder::UniqueCameraName(const std::string& name) {
+    if (m_cameraNames.empty()) {
+        for (const PlanNode& plan : m_plan) {
+            m_cameraNames.insert(plan.name);
+        }
+    }
+    std::string unique = name.empty() ? "View" : name;
+    for (int n = 2; m_cameraNames.count(unique); ++n) {
+        unique = (name.empty() ? "View" : name) + " (" + std::to_string(n) + ")";
+    }
+    m_cameraNames.insert(unique);
+    return unique;
+}
+
 // A camera node at the scene's top: glTF cameras look down their node's -z with +y up, and the
 // position is in metres (the node is no child of Root, whose scale would also scale the
-// projection). An orthographic camera's magnification is the model's bounding radius divided
-// by the zoom factor: zoom 1 shows the whole model.
+// projection). The readers of saved views store an orthographic camera's zoom factor as the
+// width of the view window and a perspective camera's view angle as the whole angle across
+// it, both in model units and degrees: they become the window's height too (xmag = ymag =
+// half the width; yfov = the angle), so a viewer of any shape shows at least that window.
 int Builder::CameraNode(const CameraPose& pose, const std::string& name, json extras,
                         const std::string& where) {
     for (int k = 0; k < 3; ++k) {
@@ -1143,13 +1173,13 @@ int Builder::CameraNode(const CameraPose& pose, const std::string& name, json ex
         camera["type"] = "perspective";
         camera["perspective"] = {{"yfov", pose.yfov}, {"znear", znear}, {"zfar", zfar}};
     } else {
-        const double magnification = radius / pose.zoom;
+        const double magnification = 0.5 * pose.zoom * m_scale;
         camera["type"] = "orthographic";
         camera["orthographic"] = {
             {"xmag", magnification}, {"ymag", magnification}, {"znear", 0.0}, {"zfar", zfar}};
     }
     m_cameras.push_back(std::move(camera));
-    json node = {{"name", name},
+    json node = {{"name", UniqueCameraName(name)},
                  {"camera", m_cameras.size() - 1},
                  {"translation", {eye[0], eye[1], eye[2]}},
                  {"rotation", {q[0] / norm, q[1] / norm, q[2] / norm, q[3] / norm}},
@@ -1278,6 +1308,7 @@ void Builder::ViewsAndCaptures(VELMVisualizationExporter& exporter, json& scenes
             pose.eye = {o[0] + normal[0] * reach, o[1] + normal[1] * reach,
                         o[2] + normal[2] * reach};
             pose.up = ToVec(second);
+            pose.zoom = reach; // a window as wide as the model
         } else {
             Fail(where + " has no camera: no capture of it holds one, and it has no view axis");
         }
@@ -1544,6 +1575,12 @@ bool WriteGltfFile(VELMVisualizationExporter& exporter, const std::string& path,
         return false;
     }
     return true;
+}
+
+Outcome WriteGltf(VELMVisualizationExporter& from, const std::string& path, Losses&,
+                  std::string& error) {
+    GltfCounts counts;
+    return WriteGltfFile(from, path, counts, error) ? Outcome::kDone : Outcome::kFailed;
 }
 
 } // namespace velmscene

@@ -11,6 +11,8 @@
 
 #include <VELMVisualizationRep.h>
 
+#include "SceneWalk.h"
+
 namespace velmscene {
 
 // What a written file holds, counted as the writer made it.
@@ -48,5 +50,10 @@ bool IsGltfPath(const std::string& path);
 // leaves nothing behind. False with error on any failure.
 bool WriteGltfFile(VELMVisualizationExporter& exporter, const std::string& path, GltfCounts& counts,
                    std::string& error);
+
+// velm-scene's writer of .glb and .gltf. It carries everything the model holds, so it adds no
+// losses: a model it cannot write as it is fails with the reason.
+Outcome WriteGltf(VELMVisualizationExporter& from, const std::string& path, Losses& losses,
+                  std::string& error);
 
 } // namespace velmscene

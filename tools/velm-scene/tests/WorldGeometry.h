@@ -1,8 +1,8 @@
 #pragma once
 
-// What the tests of velm-scene share: assimp's test models, world-space geometry as assimp
-// places it itself, the multiset matches of vertices and triangles, and a model loaded into a
-// visualization.
+// World-space geometry of a model as assimp places it itself (aiProcess_PreTransformVertices),
+// and multiset comparisons within a tolerance: what the tests and the survey compare.
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -14,33 +14,20 @@
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
-#include <gtest/gtest.h>
 
 #include "readers/AssimpReader.h"
 
-namespace velmtest {
+namespace velmscene::testing {
 
-using velmscene::ImportFlags;
 using Vertex = std::array<float, 3>;
+using Segment = std::array<float, 6>;
 using Triangle = std::array<float, 9>;
 
-// Models with node hierarchies whose accumulated transforms are rigid, small to medium.
-inline const char* const kModels[] = {
-    "glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb",
-    "X/BCN_Epileptic.X",
-    "3DS/cubes_with_alpha.3DS",
-    "glTF/CesiumMilkTruck/CesiumMilkTruck.gltf",
-    "Collada/anims_with_full_rotations_between_keys.DAE",
-};
-
-inline std::string ModelPath(const std::string& model) {
-    return std::string(VELM_ASSIMP_MODELS) + "/" + model;
-}
-
-// World-space geometry as assimp places it itself (aiProcess_PreTransformVertices).
 struct WorldGeometry {
     std::vector<Vertex> vertices;
     std::vector<Triangle> triangles;
+    std::vector<Segment> segments;
+    std::vector<Vertex> points; // point primitives
     float extent = 0.0f;
 };
 
@@ -54,27 +41,40 @@ inline WorldGeometry FromScene(const aiScene& scene) {
             world.extent = std::max({world.extent, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
         }
         for (unsigned int f = 0; f < mesh.mNumFaces; ++f) {
-            if (mesh.mFaces[f].mNumIndices != 3) {
-                continue;
+            const aiFace& face = mesh.mFaces[f];
+            float corners[9];
+            for (unsigned int k = 0; k < face.mNumIndices && k < 3; ++k) {
+                const aiVector3D& p = mesh.mVertices[face.mIndices[k]];
+                corners[3 * k] = p.x;
+                corners[3 * k + 1] = p.y;
+                corners[3 * k + 2] = p.z;
             }
-            Triangle triangle;
-            for (int k = 0; k < 3; ++k) {
-                const aiVector3D& p = mesh.mVertices[mesh.mFaces[f].mIndices[k]];
-                triangle[3 * k] = p.x;
-                triangle[3 * k + 1] = p.y;
-                triangle[3 * k + 2] = p.z;
+            if (face.mNumIndices == 3) {
+                Triangle triangle;
+                std::copy(corners, corners + 9, triangle.begin());
+                world.triangles.push_back(triangle);
+            } else if (face.mNumIndices == 2) {
+                Segment segment;
+                std::copy(corners, corners + 6, segment.begin());
+                world.segments.push_back(segment);
+            } else if (face.mNumIndices == 1) {
+                world.points.push_back({corners[0], corners[1], corners[2]});
             }
-            world.triangles.push_back(triangle);
         }
     }
     return world;
 }
 
-inline WorldGeometry ReadWorld(const std::string& path) {
+// Reads path with the tool's flags, placed by assimp; false, with error, when assimp cannot.
+inline bool ReadWorld(const std::string& path, WorldGeometry& world, std::string& error) {
     Assimp::Importer importer;
     const aiScene* scene = importer.ReadFile(path, ImportFlags() | aiProcess_PreTransformVertices);
-    EXPECT_NE(scene, nullptr) << path << ": " << importer.GetErrorString();
-    return scene ? FromScene(*scene) : WorldGeometry();
+    if (!scene) {
+        error = importer.GetErrorString();
+        return false;
+    }
+    world = FromScene(*scene);
+    return true;
 }
 
 // Matches two multisets of float tuples within tolerance, every component: each item of
@@ -82,8 +82,8 @@ inline WorldGeometry ReadWorld(const std::string& path) {
 // tolerance wide on their first three floats (the centroid for triangles), so a neighbour
 // across a cell border is still found. Triangles also match in any cyclic order of corners.
 template <std::size_t N>
-inline std::string Unmatched(const std::vector<std::array<float, N>>& expected,
-                             const std::vector<std::array<float, N>>& actual, float tolerance) {
+std::string Unmatched(const std::vector<std::array<float, N>>& expected,
+                      const std::vector<std::array<float, N>>& actual, float tolerance) {
     if (expected.size() != actual.size()) {
         return "count " + std::to_string(actual.size()) + ", expected " +
                std::to_string(expected.size());
@@ -188,21 +188,19 @@ inline float Tolerance(const WorldGeometry& reference) {
     return 1e-5f * std::max(reference.extent, 1e-3f);
 }
 
-// A model read with the tool's flags and mirrored into a visualization.
-struct Loaded {
-    Assimp::Importer importer;
-    const aiScene* scene = nullptr;
-    VELMDefaultVisualizationSceneGraphNodeHandle root;
-};
-
-inline void Load(const std::string& model, Loaded& loaded) {
-    loaded.scene = loaded.importer.ReadFile(ModelPath(model), ImportFlags());
-    ASSERT_NE(loaded.scene, nullptr) << loaded.importer.GetErrorString();
-    velmscene::ImportReport report;
-    std::string error;
-    loaded.root = velmscene::BuildVisualization(*loaded.scene, report, error);
-    ASSERT_TRUE(loaded.root) << error;
-    ASSERT_EQ(report.skippedFaces, 0);
+// Every primitive of expected in actual, and no other: "" or what differs.
+inline std::string Compare(const WorldGeometry& expected, const WorldGeometry& actual) {
+    const float tolerance = Tolerance(expected);
+    std::string why = Unmatched(expected.triangles, actual.triangles, tolerance);
+    if (!why.empty()) {
+        return "triangles: " + why;
+    }
+    why = Unmatched(expected.segments, actual.segments, tolerance);
+    if (!why.empty()) {
+        return "line segments: " + why;
+    }
+    why = Unmatched(expected.points, actual.points, tolerance);
+    return why.empty() ? why : "points: " + why;
 }
 
-} // namespace velmtest
+} // namespace velmscene::testing
