@@ -14,6 +14,9 @@
 #include "readers/AssimpReader.h"
 #include "viewer/ViewerPage.h"
 #include "writers/AssimpWriter.h"
+#ifdef VELM_SCENE_GLTF
+#include "writers/GltfWriter.h"
+#endif
 
 namespace {
 
@@ -49,6 +52,9 @@ const struct {
     const char* extensions;
     WriteFunction write;
 } kWriters[] = {
+#ifdef VELM_SCENE_GLTF
+    {"glb gltf", velmscene::WriteGltf},
+#endif
     {"glb gltf obj stl ply", velmscene::WriteWithAssimp},
     {"html htm", velmscene::WriteViewerPage},
 };

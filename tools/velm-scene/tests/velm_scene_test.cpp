@@ -586,58 +586,63 @@ TEST(Tool, KeepsLinesAndPoints) {
     ASSERT_EQ(reference.points.size(), 2u);
     std::string previous = source;
     std::string output;
+    int step = 0;
     for (const char* extension : {"glb", "obj", "glb"}) {
-        const std::string out = Scratch(std::string("lines-points-") + extension + "." + extension);
+        const std::string out = Scratch("lines-points-" + std::to_string(++step) + "." + extension);
         ASSERT_EQ(RunTool("import '" + previous + "' --bake --export '" + out + "'", output), 0)
             << output;
         EXPECT_EQ(velmscene::testing::Compare(reference, ReadWorld(out)), "") << extension;
         previous = out;
     }
-    // From the glb, whose segments share their ends, the closed run is one closed chain.
-    Loaded loaded;
-    loaded.scene = loaded.importer.ReadFile(previous, ImportFlags());
-    ASSERT_NE(loaded.scene, nullptr);
-    std::string error;
-    ASSERT_TRUE(
-        velmscene::BuildVisualization(*loaded.scene, loaded.visualization, loaded.losses, error));
-    EXPECT_FALSE(loaded.losses.Any());
-    loaded.visualization.exporter.GetSceneRoot(loaded.root);
-    const velmscene::SceneCounts counts = velmscene::Count(*loaded.root);
-    EXPECT_EQ(counts.triangles, 1);
-    EXPECT_EQ(counts.segments, 5);
-    EXPECT_EQ(counts.points, 2);
-    std::vector<std::vector<int>> chains;
-    std::vector<VELMVisualizationSceneGraphNode*> stack{loaded.root};
-    while (!stack.empty()) {
-        VELMVisualizationSceneGraphNode* node = stack.back();
-        stack.pop_back();
-        for (VELMVisualizationSceneGraphNode* child : velmscene::ChildrenOf(*node)) {
-            stack.push_back(child);
+    // The glb keeps each wire as the visualization holds it: read back, the same chains.
+    const auto chainsOf = [](const std::string& path, std::vector<std::vector<int>>& chains) {
+        Loaded loaded;
+        loaded.scene = loaded.importer.ReadFile(path, ImportFlags());
+        ASSERT_NE(loaded.scene, nullptr);
+        std::string error;
+        ASSERT_TRUE(velmscene::BuildVisualization(*loaded.scene, loaded.visualization,
+                                                  loaded.losses, error));
+        EXPECT_FALSE(loaded.losses.Any());
+        loaded.visualization.exporter.GetSceneRoot(loaded.root);
+        const velmscene::SceneCounts counts = velmscene::Count(*loaded.root);
+        EXPECT_EQ(counts.triangles, 1);
+        EXPECT_EQ(counts.segments, 5);
+        EXPECT_EQ(counts.points, 2);
+        std::vector<VELMVisualizationSceneGraphNode*> stack{loaded.root};
+        while (!stack.empty()) {
+            VELMVisualizationSceneGraphNode* node = stack.back();
+            stack.pop_back();
+            for (VELMVisualizationSceneGraphNode* child : velmscene::ChildrenOf(*node)) {
+                stack.push_back(child);
+            }
+            VELMVisualizationWireBody* wires = nullptr;
+            int count = 0;
+            if (node->GetVisualizationWireBody(wires).IsFailure() || !wires) {
+                continue;
+            }
+            wires->GetWireCount(count);
+            for (int i = 0; i < count; ++i) {
+                VELMVisualizationWire* wire = nullptr;
+                VELMVisualizationLineDefinitionArray* definition = nullptr;
+                VELMVisualizationColor* color = nullptr;
+                VELMVisualizationLineDefinitionArray::VELMVisualizationLineFormat format{};
+                const int* data = nullptr;
+                int integers = 0;
+                wires->GetWire(i, wire);
+                ASSERT_TRUE(wire->GetLineDefinition(definition, color).IsSuccess());
+                definition->GetLineDefinitionData(format, data, integers);
+                std::vector<int> chain(data, data + integers);
+                chain.insert(chain.begin(), format);
+                chains.push_back(chain);
+            }
         }
-        VELMVisualizationWireBody* wires = nullptr;
-        int count = 0;
-        if (node->GetVisualizationWireBody(wires).IsFailure() || !wires) {
-            continue;
-        }
-        wires->GetWireCount(count);
-        for (int i = 0; i < count; ++i) {
-            VELMVisualizationWire* wire = nullptr;
-            VELMVisualizationLineDefinitionArray* definition = nullptr;
-            VELMVisualizationColor* color = nullptr;
-            VELMVisualizationLineDefinitionArray::VELMVisualizationLineFormat format{};
-            const int* data = nullptr;
-            int integers = 0;
-            wires->GetWire(i, wire);
-            ASSERT_TRUE(wire->GetLineDefinition(definition, color).IsSuccess());
-            definition->GetLineDefinitionData(format, data, integers);
-            std::vector<int> chain(data, data + integers);
-            chain.insert(chain.begin(), format);
-            chains.push_back(chain);
-        }
-    }
-    std::sort(chains.begin(), chains.end());
-    EXPECT_EQ(chains, (std::vector<std::vector<int>>{{velmscene::kOpenChain, 0, 3},
-                                                     {velmscene::kClosedChain, 0, 3, 6, 9}}));
+        std::sort(chains.begin(), chains.end());
+    };
+    std::vector<std::vector<int>> read, reread;
+    ASSERT_NO_FATAL_FAILURE(chainsOf(source, read));
+    ASSERT_NO_FATAL_FAILURE(
+        chainsOf(std::string(VELM_SCENE_SCRATCH) + "/lines-points-1.glb", reread));
+    EXPECT_EQ(reread, read);
 }
 
 // A camera on a moved and turned node: a view and a capture with the camera in world space,
