@@ -21,6 +21,9 @@
 #include "SceneWalk.h"
 #include "readers/AssimpReader.h"
 #include "writers/AssimpWriter.h"
+#ifdef VELM_SCENE_HAVE_STEP
+#include "readers/StepReader.h"
+#endif
 
 namespace {
 
@@ -47,6 +50,61 @@ const aiScene* Read(Assimp::Importer& importer, const char* path, unsigned int e
     }
     return scene;
 }
+
+// Writes the geometry below root's Geometry branch through assimp's exporter.
+int Export(const VELMVisualizationSceneGraphNode& sceneRoot, const char* output,
+           const std::string& format) {
+    std::string error;
+    velmscene::ExportReport exported;
+    std::unique_ptr<aiScene> written = velmscene::ToAssimpScene(sceneRoot, exported, error);
+    if (!written) {
+        std::fprintf(stderr, "velm-scene: cannot export: %s\n", error.c_str());
+        return kFailed;
+    }
+    if (exported.skippedEntries + exported.skippedTriangles + exported.skippedMeshes > 0) {
+        std::printf("not exported: %lld tessellation entries of other formats, %lld triangles "
+                    "with an index outside their points, %lld meshes without triangles\n",
+                    static_cast<long long>(exported.skippedEntries),
+                    static_cast<long long>(exported.skippedTriangles),
+                    static_cast<long long>(exported.skippedMeshes));
+    }
+    Assimp::Exporter exporter;
+    if (exporter.Export(written.get(), format, output) != AI_SUCCESS) {
+        std::fprintf(stderr, "velm-scene: cannot write %s: %s\n", output,
+                     exporter.GetErrorString());
+        return kFailed;
+    }
+    std::printf("wrote %s (%s)\n", output, format.c_str());
+    return 0;
+}
+
+#ifdef VELM_SCENE_HAVE_STEP
+// A STEP file: Open CASCADE reads it, the geometry and PMI exporters are merged, and everything
+// after the read goes through the merged exporter's interface, as for any other file.
+int ImportStep(const char* input, const char* output, const std::string& format, bool bake) {
+    std::string error;
+    std::unique_ptr<velmscene::StepScene> scene =
+        velmscene::ReadStep(input, velmscene::StepOptions(), error);
+    if (!scene) {
+        std::fprintf(stderr, "velm-scene: cannot read %s: %s\n", input, error.c_str());
+        return kUnreadable;
+    }
+    VELMVisualizationExporter& consumer = scene->merged;
+    VELMVisualizationSceneGraphNode* sceneRoot = nullptr;
+    if (consumer.GetSceneRoot(sceneRoot).IsFailure() || !sceneRoot) {
+        std::fprintf(stderr, "velm-scene: the exporter holds no scene\n");
+        return kFailed;
+    }
+    if (bake &&
+        (!velmscene::SeparateInstances(*sceneRoot, error) || !velmscene::Bake(*sceneRoot, error))) {
+        std::fprintf(stderr, "velm-scene: cannot bake: %s\n", error.c_str());
+        return kFailed;
+    }
+    velmscene::PrintTree(stdout, *sceneRoot);
+    velmscene::PrintStepDetails(stdout, *scene);
+    return output ? Export(*sceneRoot, output, format) : 0;
+}
+#endif
 
 int Import(int argc, char** argv) {
     const char* input = nullptr;
@@ -76,6 +134,11 @@ int Import(int argc, char** argv) {
             return kUsage;
         }
     }
+#ifdef VELM_SCENE_HAVE_STEP
+    if (velmscene::IsStepPath(input)) {
+        return ImportStep(input, output, format, bake);
+    }
+#endif
     Assimp::Importer importer;
     const aiScene* scene = Read(importer, input, 0);
     if (!scene) {
@@ -114,27 +177,7 @@ int Import(int argc, char** argv) {
     if (!output) {
         return 0;
     }
-    velmscene::ExportReport exported;
-    std::unique_ptr<aiScene> written = velmscene::ToAssimpScene(*sceneRoot, exported, error);
-    if (!written) {
-        std::fprintf(stderr, "velm-scene: cannot export: %s\n", error.c_str());
-        return kFailed;
-    }
-    if (exported.skippedEntries + exported.skippedTriangles + exported.skippedMeshes > 0) {
-        std::printf("not exported: %lld tessellation entries of other formats, %lld triangles "
-                    "with an index outside their points, %lld meshes without triangles\n",
-                    static_cast<long long>(exported.skippedEntries),
-                    static_cast<long long>(exported.skippedTriangles),
-                    static_cast<long long>(exported.skippedMeshes));
-    }
-    Assimp::Exporter exporter;
-    if (exporter.Export(written.get(), format, output) != AI_SUCCESS) {
-        std::fprintf(stderr, "velm-scene: cannot write %s: %s\n", output,
-                     exporter.GetErrorString());
-        return kFailed;
-    }
-    std::printf("wrote %s (%s)\n", output, format.c_str());
-    return 0;
+    return Export(*sceneRoot, output, format);
 }
 
 using Clock = std::chrono::steady_clock;
