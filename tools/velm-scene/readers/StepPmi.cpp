@@ -151,19 +151,16 @@ std::string DimensionText(const XCAFDimTolObjects_DimensionObject& dimension) {
         prefix = "R";
     }
     const std::string unit = kind.equals(Node::VELM_VIS_NODE_DIMENSION_ANGLE) ? Utf8Of(0xB0) : "";
-    if (dimension.IsDimWithRange()) {
-        return prefix + Number(dimension.GetLowerBound()) + unit + "-" +
-               Number(dimension.GetUpperBound()) + unit;
-    }
+    // The nominal value always; a range only when its bounds are in order.
     std::string text = prefix + Number(dimension.GetValue()) + unit;
-    if (dimension.IsDimWithPlusMinusTolerance()) {
-        const double upper = dimension.GetUpperTolValue();
-        const double lower = dimension.GetLowerTolValue();
-        if (std::fabs(upper + lower) < 1e-12 * (std::fabs(upper) + 1.0)) {
-            text += " " + Utf8Of(0xB1) + Number(std::fabs(upper));
-        } else {
-            text += " +" + Number(upper) + "/" + Number(lower);
-        }
+    if (dimension.IsDimWithRange() && dimension.GetLowerBound() < dimension.GetUpperBound()) {
+        text += " [" + Number(dimension.GetLowerBound()) + unit + "-" +
+                Number(dimension.GetUpperBound()) + unit + "]";
+    } else if (dimension.IsDimWithPlusMinusTolerance()) {
+        const double upper = std::fabs(dimension.GetUpperTolValue());
+        const double lower = std::fabs(dimension.GetLowerTolValue());
+        text += upper == lower ? " " + Utf8Of(0xB1) + Number(upper)
+                               : " +" + Number(upper) + "/-" + Number(lower);
     }
     return text;
 }

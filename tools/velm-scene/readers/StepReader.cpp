@@ -664,7 +664,7 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
         XCAFDoc_DocumentTool::SetLengthUnit(document, unit->metres);
     }
     if (!reader.Transfer(document)) {
-        error = "Open CASCADE cannot translate it";
+        error = "holds no shapes (Open CASCADE translates nothing from it)";
         XCAFApp_Application::GetApplication()->Close(document);
         return nullptr;
     }
