@@ -70,10 +70,7 @@ VELMDefaultVisualizationMeshHandle NewMesh(const std::vector<float>& xyz,
         for (std::size_t i = 0; filled && i < triangles.size(); ++i) {
             first[i] = 3 * triangles[i];
         }
-        const auto format =
-            static_cast<VELMVisualizationTessellationArray::VELMVisualizationTessellationFormat>(
-                kTriangleListFormat);
-        if (!filled || tessellations->AddTessellationData(format, offsets).IsFailure()) {
+        if (!filled || tessellations->AddTessellationData(kTriangleList, offsets).IsFailure()) {
             delete offsets;
             return VELMDefaultVisualizationMeshHandle();
         }
@@ -102,10 +99,7 @@ NewPolyline(const std::vector<float>& xyz, VELMVisualizationColor* color, const 
     for (int i = 0; i < count; ++i) {
         offsets[static_cast<std::size_t>(i)] = 3 * i;
     }
-    const auto format =
-        static_cast<VELMVisualizationLineDefinitionArray::VELMVisualizationLineFormat>(
-            kOpenChainFormat);
-    if (definition->SetLineDefinitionData(format, offsets.data(), count).IsFailure() ||
+    if (definition->SetLineDefinitionData(kOpenChain, offsets.data(), count).IsFailure() ||
         polyline->SetPolylineData(points, definition, color, nullptr).IsFailure() ||
         polyline->SetPID(pid).IsFailure()) {
         return VELMDefaultVisualizationPolylineHandle();

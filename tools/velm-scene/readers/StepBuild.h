@@ -24,13 +24,10 @@ VELMDefaultVisualizationMeshHandle NewMesh(const std::vector<float>& xyz,
                                            const std::vector<int>& triangles,
                                            VELMVisualizationColor* color, const VELMString& pid);
 
-// An open chain through the points in their order (line format 1); a single point is kept
+// An open chain through the points in their order (kOpenChain); a single point is kept
 // as a chain of one.
 VELMDefaultVisualizationPolylineHandle
 NewPolyline(const std::vector<float>& xyz, VELMVisualizationColor* color, const VELMString& pid);
-
-// The line format of an open chain through the listed points.
-constexpr int kOpenChainFormat = 1;
 
 } // namespace step
 } // namespace velmscene

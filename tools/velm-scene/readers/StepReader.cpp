@@ -626,7 +626,9 @@ bool BuildTessellatedGeometry(const step::TessellatedContent& content, const std
 }
 
 std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& options,
-                                std::string& error) {
+                                std::string& error, bool& fileFault) {
+    // Until the file has been translated, a failure is the file's.
+    fileFault = true;
     if (!CheckFile(path, error)) {
         return nullptr;
     }
@@ -643,6 +645,7 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
     }
     std::unique_ptr<StepScene> scene(new (std::nothrow) StepScene);
     if (!scene) {
+        fileFault = false;
         error = "out of memory";
         return nullptr;
     }
@@ -696,6 +699,7 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
         return nullptr;
     }
 
+    fileFault = false;
     VELMDefaultVisualizationSceneGraphNodeHandle geometryRoot = NewNode(Node::VELM_VIS_NODE_ROOT);
     VELMDefaultVisualizationSceneGraphNodeHandle geometry = NewNode(Node::VELM_VIS_NODE_GEOMETRY);
     VELMDefaultVisualizationSceneGraphNodeHandle pmiRoot = NewNode(Node::VELM_VIS_NODE_ROOT);
@@ -792,240 +796,51 @@ bool IsStepPath(const std::string& path) {
 }
 
 std::unique_ptr<StepScene> ReadStep(const std::string& path, const StepOptions& options,
-                                    std::string& error) {
+                                    std::string& error, bool& fileFault) {
     error.clear();
+    fileFault = false;
     try {
-        return Read(path, options, error);
+        return Read(path, options, error, fileFault);
     } catch (const Standard_Failure& failure) {
-        error = std::string("Open CASCADE failed: ") + failure.GetMessageString();
+        fileFault = true;
+        error = std::string("Open CASCADE failed on it: ") + failure.GetMessageString();
     } catch (const std::bad_alloc&) {
+        fileFault = false;
         error = "out of memory";
     }
     return nullptr;
 }
 
-} // namespace velmscene
-
-namespace velmscene {
-namespace {
-
-std::string Triple(const float* xyz) {
-    char text[96];
-    std::snprintf(text, sizeof text, "(%g, %g, %g)", xyz[0], xyz[1], xyz[2]);
-    return text;
-}
-
-std::string PIDList(VELMVisualizationPIDArray* pids) {
-    int count = 0;
-    if (pids) {
-        pids->GetPIDCount(count);
+Outcome ReadStepFile(const std::string& path, Visualization& into, Losses& losses,
+                     std::string& error) {
+    bool fileFault = false;
+    std::unique_ptr<StepScene> scene = ReadStep(path, StepOptions(), error, fileFault);
+    if (!scene) {
+        return fileFault ? Outcome::kUnreadable : Outcome::kFailed;
     }
-    std::string list;
-    for (int i = 0; i < count; ++i) {
-        VELMString pid;
-        pids->GetPID(i, pid);
-        list += (i > 0 ? ", " : "") + pid.toUTF8();
-    }
-    return count > 0 ? list : "nothing";
-}
-
-void PrintAnnotations(std::FILE* out, const VELMVisualizationSceneGraphNode& node) {
-    VELMVisualizationPMIBody* body = nullptr;
-    if (node.GetVisualizationPMIBody(body).IsSuccess() && body) {
-        VELMString kind, name, pid;
-        node.GetName(kind);
-        body->GetDisplayName(name);
-        body->GetPID(pid);
-        int texts = 0, wires = 0;
-        body->GetTextCount(texts);
-        body->GetWireCount(wires);
-        const VELMDynamicArray<VELMPersistentID>* links = nullptr;
-        const int linkCount = body->GetLinkPIDs(links).IsSuccess() ? links->Count() : 0;
-        std::fprintf(out, "%s \"%s\" (%s): %d polylines, %d texts, %d links\n",
-                     kind.toUTF8().c_str(), name.toUTF8().c_str(), pid.toUTF8().c_str(), wires,
-                     texts, linkCount);
-        for (int i = 0; i < texts; ++i) {
-            VELMVisualizationText* text = nullptr;
-            VELMString string;
-            VELMVisualizationTextProperties* properties = nullptr;
-            VELMVisualizationColor* color = nullptr;
-            if (body->GetText(i, text).IsFailure() ||
-                text->GetText(string, properties, color).IsFailure()) {
-                continue;
-            }
-            float anchor[3], direction[3], normal[3];
-            properties->GetTextProperties(anchor, direction, normal);
-            std::fprintf(out, "  text %d \"%s\" anchor %s direction %s normal %s\n", i,
-                         string.toUTF8().c_str(), Triple(anchor).c_str(), Triple(direction).c_str(),
-                         Triple(normal).c_str());
-        }
-        if (linkCount > 0) {
-            std::string list;
-            for (int i = 0; i < linkCount; ++i) {
-                list += (i > 0 ? ", " : "") + (*links)[i].GetText().toUTF8();
-            }
-            std::fprintf(out, "  links %s\n", list.c_str());
-        }
-        return;
-    }
-    int children = 0;
-    node.GetChildCount(children);
-    for (int i = 0; i < children; ++i) {
-        VELMVisualizationSceneGraphNode* child = nullptr;
-        if (node.GetChildAt(i, child).IsSuccess() && child) {
-            PrintAnnotations(out, *child);
-        }
-    }
-}
-
-} // namespace
-
-bool SeparateInstances(VELMVisualizationSceneGraphNode& root, std::string& error) {
-    std::vector<VELMVisualizationSceneGraphNode*> stack{&root};
-    std::vector<const VELMVisualizationMeshBody*> seen;
-    while (!stack.empty()) {
-        VELMVisualizationSceneGraphNode* node = stack.back();
-        stack.pop_back();
-        int children = 0;
-        node->GetChildCount(children);
-        for (int i = 0; i < children; ++i) {
-            VELMVisualizationSceneGraphNode* child = nullptr;
-            if (node->GetChildAt(i, child).IsSuccess() && child) {
-                stack.push_back(child);
-            }
-        }
-        VELMVisualizationMeshBody* body = nullptr;
-        if (node->GetVisualizationMeshBody(body).IsFailure() || !body) {
-            continue;
-        }
-        if (std::find(seen.begin(), seen.end(), body) == seen.end()) {
-            seen.push_back(body);
-            continue;
-        }
-        auto* holder = dynamic_cast<VELMDefaultVisualizationSceneGraphNode*>(node);
-        VELMDefaultVisualizationMeshBodyHandle copy(new (std::nothrow)
-                                                        VELMDefaultVisualizationMeshBody);
-        VELMString name, pid;
-        body->GetDisplayName(name);
-        body->GetPID(pid);
-        if (!holder || !copy || copy->SetDisplayName(name).IsFailure() ||
-            copy->SetPID(pid).IsFailure() ||
-            copy->SetGeometryType(body->GetGeometryType()).IsFailure()) {
-            error = holder ? "out of memory" : "a node of a foreign class cannot be changed";
-            return false;
-        }
-        int faces = 0;
-        body->GetFaceCount(faces);
-        for (int i = 0; i < faces; ++i) {
-            VELMVisualizationMesh* face = nullptr;
-            VELMVisualizationPointsArray* points = nullptr;
-            VELMVisualizationNormalsArray* normals = nullptr;
-            VELMVisualizationTessellationArray* tessellations = nullptr;
-            VELMVisualizationColor* color = nullptr;
-            VELMString facePID;
-            if (body->GetFace(i, face).IsFailure() || face->GetPoints(points).IsFailure() ||
-                face->GetNormals(normals).IsFailure() ||
-                face->GetMeshDefinition(tessellations, color).IsFailure()) {
-                continue;
-            }
-            face->GetPID(facePID);
-            VELMDefaultVisualizationMeshHandle mesh(new (std::nothrow)
-                                                        VELMDefaultVisualizationMesh);
-            if (!mesh ||
-                mesh->SetMeshData(points, normals, tessellations, color, nullptr).IsFailure() ||
-                mesh->SetPID(facePID).IsFailure() || copy->AddFace(mesh).IsFailure()) {
-                error = "out of memory";
-                return false;
-            }
-        }
-        holder->SetVisualizationMeshBody(copy);
-    }
-    return true;
-}
-
-void PrintStepDetails(std::FILE* out, StepScene& scene) {
-    const StepReport& report = scene.report;
-    std::fprintf(out, "length unit: %s (coordinates as in the file)\n", report.unitName.c_str());
-    if (report.linearDeflection > 0) {
-        std::fprintf(out, "meshing: linear deflection %g, angular deflection %g rad\n",
-                     report.linearDeflection, StepOptions().angularDeflection);
-    }
-    std::fprintf(out,
-                 "read: %d parts in %d placements, %d faces (%d left unmeshed), %lld triangles; "
-                 "PMI: %d dimensions, %d tolerances, %d datums, %d notes, %lld polylines; "
-                 "%d views\n",
-                 report.parts, report.instances, report.faces, report.unmeshedFaces,
-                 report.triangles, report.dimensions, report.tolerances, report.datums,
-                 report.notes, report.polylines, report.views);
-
-    VELMVisualizationExporter& consumer = scene.merged;
+    VELMVisualizationExporter& merged = scene->merged;
     VELMVisualizationSceneGraphNode* root = nullptr;
-    std::fprintf(out, "\n== Annotations: the texts as read (frame texts laid out into cells)\n");
-    if (consumer.GetSceneRoot(root).IsSuccess() && root) {
-        PrintAnnotations(out, *root);
-    }
-    std::fprintf(out, "\n== Views\n");
     VELMVisualizationViewArray* views = nullptr;
-    int count = 0;
-    if (consumer.GetViews(views).IsSuccess()) {
-        views->GetViewCount(count);
-    }
-    for (int i = 0; i < count; ++i) {
-        VELMVisualizationView* view = nullptr;
-        if (views->GetView(i, view).IsFailure()) {
-            continue;
-        }
-        VELMString name, pid;
-        view->GetDisplayName(name);
-        view->GetPID(pid);
-        float origin[3], look[3], up[3];
-        view->GetViewAxis(origin, look, up);
-        VELMVisualizationPIDArray* shown = nullptr;
-        view->GetAnnotationPIDs(shown);
-        std::fprintf(out, "view %d \"%s\" (%s): from %s looking %s up %s; shows %s\n", i,
-                     name.toUTF8().c_str(), pid.toUTF8().c_str(), Triple(origin).c_str(),
-                     Triple(look).c_str(), Triple(up).c_str(), PIDList(shown).c_str());
-    }
-    std::fprintf(out, "\n== Captures\n");
     VELMVisualizationCaptureArray* captures = nullptr;
-    count = 0;
-    if (consumer.GetCaptures(captures).IsSuccess()) {
-        captures->GetCaptureCount(count);
+    merged.GetSceneRoot(root);
+    merged.GetViews(views);
+    merged.GetCaptures(captures);
+    // The merge's results are default objects made by this reader; the tool's exporter shares
+    // them, and they outlive the merge and its sources, which go with scene.
+    auto* defaultRoot = dynamic_cast<VELMDefaultVisualizationSceneGraphNode*>(root);
+    auto* defaultViews = dynamic_cast<VELMDefaultVisualizationViewArray*>(views);
+    auto* defaultCaptures = dynamic_cast<VELMDefaultVisualizationCaptureArray*>(captures);
+    if (!defaultRoot || into.exporter.SetSceneRoot(defaultRoot).IsFailure() ||
+        (defaultViews && into.exporter.SetViews(defaultViews).IsFailure()) ||
+        (defaultCaptures && into.exporter.SetCaptures(defaultCaptures).IsFailure())) {
+        error = "the merged exporter holds no scene";
+        return Outcome::kFailed;
     }
-    for (int i = 0; i < count; ++i) {
-        VELMVisualizationCapture* capture = nullptr;
-        if (captures->GetCapture(i, capture).IsFailure()) {
-            continue;
-        }
-        VELMString name;
-        capture->GetDisplayName(name);
-        std::string camera = "no camera";
-        VELMVisualizationCamera* held = nullptr;
-        VELMVisualizationCamera::VELMVisualizationCameraType type;
-        if (capture->GetCamera(held).IsSuccess() && held->GetCameraType(type).IsSuccess()) {
-            float value = 0;
-            char text[64];
-            if (type == VELMVisualizationCamera::VELM_VIS_CAMERA_PERSPECTIVE) {
-                held->GetPerspectiveViewAngle(value);
-                std::snprintf(text, sizeof text, "perspective, %g degrees", value);
-            } else {
-                held->GetOrthographicZoomFactor(value);
-                std::snprintf(text, sizeof text, "orthographic, width %g", value);
-            }
-            camera = text;
-        }
-        float a, b, c, d;
-        std::string clipping = "no clipping plane";
-        if (capture->GetClippingPlaneCoefficients(a, b, c, d).IsSuccess()) {
-            char text[96];
-            std::snprintf(text, sizeof text, "clipped by %gx + %gy + %gz + %g = 0", a, b, c, d);
-            clipping = text;
-        }
-        VELMVisualizationPIDArray* shown = nullptr;
-        capture->GetAnnotationPIDs(shown);
-        std::fprintf(out, "capture %d \"%s\": %s camera; %s; shows %s\n", i, name.toUTF8().c_str(),
-                     camera.c_str(), clipping.c_str(), PIDList(shown).c_str());
+    into.document.SetUnit(scene->report.unit);
+    if (scene->report.unmeshedFaces > 0) {
+        losses.Add("B-rep faces the mesher left without triangles", scene->report.unmeshedFaces);
     }
+    return Outcome::kDone;
 }
 
 } // namespace velmscene

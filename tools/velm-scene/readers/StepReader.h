@@ -6,11 +6,12 @@
 // annotation occurrences) under PMI, and the saved views as views and captures. Open CASCADE
 // belongs to the velm-scene tool: the library never sees it.
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
 #include <VELMVisualizationRep.h>
+
+#include "SceneWalk.h"
 
 namespace velmscene {
 
@@ -55,18 +56,15 @@ struct StepScene {
 bool IsStepPath(const std::string& path);
 
 // Reads path. Null on failure, with error saying why in one line: the file is missing, is no
-// STEP file, is truncated, holds no shapes, or the visualization cannot be built.
+// STEP file, is truncated or holds no shapes (fileFault set), or the visualization cannot be
+// built (memory ran out).
 std::unique_ptr<StepScene> ReadStep(const std::string& path, const StepOptions& options,
-                                    std::string& error);
+                                    std::string& error, bool& fileFault);
 
-// Gives every node that shares its mesh body with an earlier node a body of its own, whose
-// meshes share the arrays: placing a shared body in world space (Bake) would otherwise move
-// it once for all its instances. False, with error, when memory runs out.
-bool SeparateInstances(VELMVisualizationSceneGraphNode& root, std::string& error);
-
-// What the tree does not show: the unit and the meshing, the annotations' texts as a consumer
-// reads them (the first reading lays frame texts out into their cells), their links, and the
-// views and captures with their cameras and the annotations they show.
-void PrintStepDetails(std::FILE* out, StepScene& scene);
+// The reader of the tool's table: reads path and hands the merged scene, views and captures
+// to into's exporter (the file's unit to its document). Faces the mesher left without
+// triangles are counted as losses. kUnreadable for a bad file, kFailed when memory runs out.
+Outcome ReadStepFile(const std::string& path, Visualization& into, Losses& losses,
+                     std::string& error);
 
 } // namespace velmscene

@@ -46,6 +46,7 @@
 #include <XSControl_WorkSession.hxx>
 #include <gtest/gtest.h>
 
+#include "SceneExtras.h"
 #include "SceneWalk.h"
 #include "readers/StepReader.h"
 #include "readers/StepTessellated.h"
@@ -61,8 +62,9 @@ std::string StepPath(const std::string& name) {
 
 std::unique_ptr<velmscene::StepScene> Read(const std::string& name) {
     std::string error;
+    bool fileFault = false;
     std::unique_ptr<velmscene::StepScene> scene =
-        velmscene::ReadStep(StepPath(name), velmscene::StepOptions(), error);
+        velmscene::ReadStep(StepPath(name), velmscene::StepOptions(), error, fileFault);
     EXPECT_TRUE(scene) << name << ": " << error;
     return scene;
 }
@@ -106,7 +108,7 @@ void AppendTriangles(VELMVisualizationMesh& mesh, std::vector<Triangle>& triangl
         const int* data = nullptr;
         int count = 0;
         ASSERT_TRUE(tessellations->GetTessellationData(entry, format, data, count).IsSuccess());
-        ASSERT_EQ(static_cast<int>(format), velmscene::kTriangleListFormat);
+        ASSERT_EQ(format, velmscene::kTriangleList);
         for (int i = 0; i + 2 < count; i += 3) {
             std::array<std::array<float, 3>, 3> corners;
             for (int k = 0; k < 3; ++k) {
@@ -647,7 +649,7 @@ TEST(StepTool, PrintsTheTreeThePmiTextsAndTheViews) {
     ASSERT_EQ(RunTool("import '" + StepPath("bug32745_pmi1.stp") + "'", output), 0) << output;
     EXPECT_EQ(output.rfind("Root\n  Geometry\n", 0), 0u) << output;
     for (const char* expected :
-         {"  PMI\n", "    Dimensions\n", "      RadiusDimension\n", "length unit: millimetre",
+         {"  PMI\n", "    Dimensions\n", "      RadiusDimension\n", "== Unit: millimetre",
           "text 0 \"R25", "view 1 \"03\"", "capture 1 \"03\": orthographic", "clipped by"}) {
         EXPECT_NE(output.find(expected), std::string::npos) << expected << "\n" << output;
     }
