@@ -35,10 +35,14 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <XCAFApp_Application.hxx>
+#include <XCAFDimTolObjects_DatumObject.hxx>
 #include <XCAFDimTolObjects_DimensionObject.hxx>
+#include <XCAFDimTolObjects_GeomToleranceObject.hxx>
+#include <XCAFDoc_Datum.hxx>
 #include <XCAFDoc_DimTolTool.hxx>
 #include <XCAFDoc_Dimension.hxx>
 #include <XCAFDoc_DocumentTool.hxx>
+#include <XCAFDoc_GeomTolerance.hxx>
 #include <XCAFDoc_ShapeTool.hxx>
 #include <XCAFDoc_View.hxx>
 #include <XCAFDoc_ViewTool.hxx>
@@ -48,6 +52,7 @@
 
 #include "SceneExtras.h"
 #include "SceneWalk.h"
+#include "readers/StepPmi.h"
 #include "readers/StepReader.h"
 #include "readers/StepTessellated.h"
 
@@ -319,6 +324,78 @@ TEST(StepReader, StripsAndFansBecomeTrianglesFacingOneWay) {
         velmscene::step::AppendStripTriangles(c.strip, triangles);
         velmscene::step::AppendFanTriangles(c.fan, triangles);
         EXPECT_EQ(triangles, c.triangles);
+    }
+}
+
+// A feature control frame: the reader draws the frame's cell borders and writes one text of
+// cells joined by U+25C6; the library's layout must then place one text per cell, each a
+// border further along the text direction.
+TEST(StepReader, FeatureControlFrameIsLaidOutCellByCell) {
+    Handle(TDocStd_Document) document;
+    XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", document);
+    Handle(XCAFDoc_DimTolTool) tool = XCAFDoc_DocumentTool::DimTolTool(document->Main());
+    const TDF_Label toleranceLabel = tool->AddGeomTolerance();
+    Handle(XCAFDimTolObjects_GeomToleranceObject) tolerance =
+        new XCAFDimTolObjects_GeomToleranceObject;
+    tolerance->SetType(XCAFDimTolObjects_GeomToleranceType_Position);
+    tolerance->SetValue(0.05);
+    tolerance->SetTypeOfValue(XCAFDimTolObjects_GeomToleranceTypeValue_Diameter);
+    tolerance->SetMaterialRequirementModifier(XCAFDimTolObjects_GeomToleranceMatReqModif_M);
+    tolerance->SetPlane(gp_Ax2(gp_Pnt(10, 20, 30), gp_Dir(0, 0, 1), gp_Dir(1, 0, 0)));
+    tolerance->SetPointTextAttach(gp_Pnt(12, 22, 30));
+    XCAFDoc_GeomTolerance::Set(toleranceLabel)->SetObject(tolerance);
+    for (const char* name : {"A", "B"}) {
+        const TDF_Label datumLabel = tool->AddDatum();
+        Handle(XCAFDimTolObjects_DatumObject) datum = new XCAFDimTolObjects_DatumObject;
+        datum->SetName(new TCollection_HAsciiString(name));
+        XCAFDoc_Datum::Set(datumLabel)->SetObject(datum);
+        tool->SetDatumToGeomTol(datumLabel, toleranceLabel);
+    }
+
+    VELMDefaultVisualizationSceneGraphNodeHandle pmi(new VELMDefaultVisualizationSceneGraphNode);
+    velmscene::step::PmiBranches branches(*pmi);
+    velmscene::step::PmiCounts counts;
+    std::string error;
+    ASSERT_TRUE(velmscene::step::BuildSemanticPmi(
+        document, [](const TDF_Label&) { return std::vector<std::string>(); }, branches, counts,
+        error))
+        << error;
+    XCAFApp_Application::GetApplication()->Close(document);
+    EXPECT_EQ(counts.tolerances, 1);
+    EXPECT_EQ(counts.datums, 2);
+
+    std::vector<Node*> nodes;
+    Collect(*pmi, nodes);
+    VELMVisualizationPMIBody* frame = nullptr;
+    for (Node* node : nodes) {
+        VELMString name;
+        node->GetName(name);
+        if (name.equals(Node::VELM_VIS_NODE_GEOMTOL_POSITION)) {
+            ASSERT_TRUE(node->GetVisualizationPMIBody(frame).IsSuccess());
+        }
+    }
+    ASSERT_NE(frame, nullptr);
+    int wires = 0, texts = 0;
+    frame->GetWireCount(wires);
+    frame->GetTextCount(texts);
+    EXPECT_EQ(wires, 4 + 1 + 2); // the borders of four cells, the top and the bottom edge
+    ASSERT_EQ(texts, 4);
+    const std::vector<std::string> cells = {"\u2316", "\u23000.05\u24C2", "A", "B"};
+    float previous = -1e30f;
+    for (int i = 0; i < texts; ++i) {
+        VELMVisualizationText* text = nullptr;
+        VELMString string;
+        VELMVisualizationTextProperties* properties = nullptr;
+        VELMVisualizationColor* color = nullptr;
+        ASSERT_TRUE(frame->GetText(i, text).IsSuccess());
+        ASSERT_TRUE(text->GetText(string, properties, color).IsSuccess());
+        EXPECT_EQ(string.toUTF8(), cells[static_cast<std::size_t>(i)]);
+        float anchor[3], direction[3], normal[3];
+        properties->GetTextProperties(anchor, direction, normal);
+        EXPECT_GT(anchor[0], previous) << i;
+        EXPECT_FLOAT_EQ(anchor[1], 22.0f) << i;
+        EXPECT_FLOAT_EQ(anchor[2], 30.0f) << i;
+        previous = anchor[0];
     }
 }
 
