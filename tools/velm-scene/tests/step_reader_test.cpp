@@ -10,8 +10,6 @@
 #include <map>
 #include <set>
 #include <string>
-#include <sys/wait.h>
-#include <unordered_map>
 #include <vector>
 
 #include <BRepMesh_IncrementalMesh.hxx>
@@ -50,8 +48,10 @@
 #include <XSControl_WorkSession.hxx>
 #include <gtest/gtest.h>
 
+#include "RunTool.h"
 #include "SceneExtras.h"
 #include "SceneWalk.h"
+#include "WorldGeometry.h"
 #include "readers/StepPmi.h"
 #include "readers/StepReader.h"
 #include "readers/StepTessellated.h"
@@ -59,7 +59,7 @@
 namespace {
 
 using Node = VELMVisualizationSceneGraphNode;
-using Triangle = std::array<float, 9>;
+using velmscene::testing::Triangle;
 
 std::string StepPath(const std::string& name) {
     return std::string(VELM_STEP_DATA) + "/" + name;
@@ -100,7 +100,7 @@ template <class Primitive> std::vector<float> PointsOf(Primitive& primitive) {
     return std::vector<float>(xyz, xyz + 3 * count);
 }
 
-// The triangles of a mesh, corners sorted so that winding and starting corner do not matter.
+// The triangles of a mesh as their corners, in the mesh's winding.
 void AppendTriangles(VELMVisualizationMesh& mesh, std::vector<Triangle>& triangles) {
     const std::vector<float> xyz = PointsOf(mesh);
     VELMVisualizationTessellationArray* tessellations = nullptr;
@@ -115,66 +115,17 @@ void AppendTriangles(VELMVisualizationMesh& mesh, std::vector<Triangle>& triangl
         ASSERT_TRUE(tessellations->GetTessellationData(entry, format, data, count).IsSuccess());
         ASSERT_EQ(format, velmscene::kTriangleList);
         for (int i = 0; i + 2 < count; i += 3) {
-            std::array<std::array<float, 3>, 3> corners;
+            Triangle triangle;
             for (int k = 0; k < 3; ++k) {
                 const int offset = data[i + k];
                 ASSERT_TRUE(offset >= 0 && offset % 3 == 0 &&
                             offset + 2 < static_cast<int>(xyz.size()))
                     << offset;
-                corners[k] = {xyz[offset], xyz[offset + 1], xyz[offset + 2]};
-            }
-            std::sort(corners.begin(), corners.end());
-            Triangle triangle;
-            for (int k = 0; k < 9; ++k) {
-                triangle[k] = corners[k / 3][k % 3];
+                std::copy(xyz.begin() + offset, xyz.begin() + offset + 3, triangle.begin() + 3 * k);
             }
             triangles.push_back(triangle);
         }
     }
-}
-
-// Matches every expected triangle with one found triangle whose corners all lie within
-// tolerance, through a grid over the first corners; both lists must have the same length.
-void ExpectSameTriangles(const std::vector<Triangle>& expected, const std::vector<Triangle>& found,
-                         float tolerance) {
-    ASSERT_EQ(expected.size(), found.size());
-    auto cell = [tolerance](const Triangle& t) {
-        return std::array<long, 3>{std::lround(t[0] / (4 * tolerance)),
-                                   std::lround(t[1] / (4 * tolerance)),
-                                   std::lround(t[2] / (4 * tolerance))};
-    };
-    std::map<std::array<long, 3>, std::vector<std::size_t>> grid;
-    for (std::size_t i = 0; i < found.size(); ++i) {
-        grid[cell(found[i])].push_back(i);
-    }
-    std::vector<bool> used(found.size(), false);
-    std::size_t unmatched = 0;
-    for (const Triangle& triangle : expected) {
-        const std::array<long, 3> home = cell(triangle);
-        bool matched = false;
-        for (long dx = -1; dx <= 1 && !matched; ++dx) {
-            for (long dy = -1; dy <= 1 && !matched; ++dy) {
-                for (long dz = -1; dz <= 1 && !matched; ++dz) {
-                    auto at = grid.find({home[0] + dx, home[1] + dy, home[2] + dz});
-                    if (at == grid.end()) {
-                        continue;
-                    }
-                    for (std::size_t index : at->second) {
-                        bool close = !used[index];
-                        for (int k = 0; close && k < 9; ++k) {
-                            close = std::fabs(found[index][k] - triangle[k]) <= tolerance;
-                        }
-                        if (close) {
-                            used[index] = matched = true;
-                            break;
-                        }
-                    }
-                }
-            }
-        }
-        unmatched += matched ? 0 : 1;
-    }
-    EXPECT_EQ(unmatched, 0u) << "of " << expected.size() << " triangles";
 }
 
 struct OcctDocument {
@@ -260,26 +211,29 @@ TEST_P(BrepFiles, WorldTrianglesEqualOpenCascadesOwnMeshing) {
         const Handle(Poly_Triangulation)& triangulation =
             BRep_Tool::Triangulation(TopoDS::Face(explorer.Current()), location);
         ASSERT_FALSE(triangulation.IsNull());
+        // A reversed face is drawn with its triangles turned over, as Open CASCADE's own
+        // mesh writers do.
+        const bool reversed = explorer.Current().Orientation() == TopAbs_REVERSED;
         for (int t = 1; t <= triangulation->NbTriangles(); ++t) {
             int n[3];
             triangulation->Triangle(t).Get(n[0], n[1], n[2]);
-            std::array<std::array<float, 3>, 3> corners;
+            if (reversed) {
+                std::swap(n[1], n[2]);
+            }
+            Triangle triangle;
             for (int k = 0; k < 3; ++k) {
                 const gp_Pnt p = triangulation->Node(n[k]).Transformed(location.Transformation());
-                corners[k] = {static_cast<float>(p.X()), static_cast<float>(p.Y()),
-                              static_cast<float>(p.Z())};
-                extent = std::max({extent, std::fabs(corners[k][0]), std::fabs(corners[k][1]),
-                                   std::fabs(corners[k][2])});
-            }
-            std::sort(corners.begin(), corners.end());
-            Triangle triangle;
-            for (int k = 0; k < 9; ++k) {
-                triangle[k] = corners[k / 3][k % 3];
+                triangle[3 * k] = static_cast<float>(p.X());
+                triangle[3 * k + 1] = static_cast<float>(p.Y());
+                triangle[3 * k + 2] = static_cast<float>(p.Z());
+                extent = std::max({extent, std::fabs(triangle[3 * k]),
+                                   std::fabs(triangle[3 * k + 1]), std::fabs(triangle[3 * k + 2])});
             }
             expected.push_back(triangle);
         }
     }
-    ExpectSameTriangles(expected, found, 1e-5f * extent);
+    // Same triangles, same winding, within a tolerance of the model's size.
+    EXPECT_EQ(velmscene::testing::Unmatched(expected, found, 1e-5f * extent), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Step, BrepFiles,
@@ -668,22 +622,7 @@ TEST(StepReader, DimensionsCarryTheirValuesAndLinkToFacesThatExist) {
     EXPECT_GT(linked, 0);
 }
 
-// Runs the tool, returns its exit code and what it wrote on both streams.
-int RunTool(const std::string& arguments, std::string& output) {
-    const std::string command = std::string("'") + VELM_SCENE_TOOL + "' " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        return -1;
-    }
-    char buffer[4096];
-    std::size_t read = 0;
-    output.clear();
-    while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        output.append(buffer, read);
-    }
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+using velmscene::testing::RunTool;
 
 TEST(StepTool, BadFilesGetOneLineNamingFileAndReasonAndWriteNothing) {
     const std::string scratch = std::string(VELM_SCENE_SCRATCH) + "/step";
