@@ -12,6 +12,7 @@
 #include "SceneWalk.h"
 #include "readers/AssimpReader.h"
 #ifdef VELM_SCENE_HAVE_STEP
+#include "readers/StepBench.h"
 #include "readers/StepReader.h"
 #endif
 #include "writers/AssimpWriter.h"
@@ -239,6 +240,11 @@ int main(int argc, char** argv) {
         return Import(argc - 2, argv + 2);
     }
     if (command == "bench") {
+#ifdef VELM_SCENE_HAVE_STEP
+        if (argc >= 3 && velmscene::IsStepPath(argv[2])) {
+            return velmscene::StepBench(argc - 2, argv + 2);
+        }
+#endif
         return velmscene::Bench(argc - 2, argv + 2);
     }
     return Usage(command.empty() ? "no command" : ("unknown command " + command).c_str());
