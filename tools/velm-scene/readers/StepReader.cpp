@@ -844,3 +844,16 @@ Outcome ReadStepFile(const std::string& path, Visualization& into, Losses& losse
 }
 
 } // namespace velmscene
+
+// Open CASCADE keeps its sessions, its static tables and its allocator's pools in objects it
+// never frees. The leak checker of sanitizer builds leaves allocations made inside its
+// libraries (libTK*) to it, so that the tool and its tests are checked for their own leaks
+// only, and says nothing of what it left (the tool's messages are its own). Without the leak
+// checker these functions are never called.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+    return "leak:libTK\n";
+}
+
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
