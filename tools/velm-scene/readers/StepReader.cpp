@@ -543,6 +543,12 @@ bool BuildDrawnPmi(const step::TessellatedContent& content, step::PmiBranches& b
             annotation.hasColor
                 ? colors.Get(annotation.rgb[0], annotation.rgb[1], annotation.rgb[2], 1.0)
                 : nullptr;
+        for (int face : annotation.faces) {
+            if (body->AddLinkPID(VELMPersistentID(VELMString(("#" + std::to_string(face)).c_str())))
+                    .IsFailure()) {
+                return false;
+            }
+        }
         for (const std::vector<float>& xyz : annotation.polylines) {
             VELMDefaultVisualizationPolylineHandle polyline =
                 step::NewPolyline(xyz, color, VELMString());

@@ -362,6 +362,7 @@ TEST(StepReader, NistPartArrivesWholeWithItsColorsPolylinesAndViews) {
     Collect(*root, nodes);
 
     int faces = 0, colored = 0;
+    std::set<std::string> facePIDs;
     std::map<std::string, VELMVisualizationPMIBody*> annotations;
     for (Node* node : nodes) {
         VELMVisualizationMeshBody* body = nullptr;
@@ -375,6 +376,9 @@ TEST(StepReader, NistPartArrivesWholeWithItsColorsPolylinesAndViews) {
                 ASSERT_TRUE(body->GetFace(i, mesh).IsSuccess());
                 ASSERT_TRUE(mesh->GetMeshDefinition(tessellations, color).IsSuccess());
                 colored += color ? 1 : 0;
+                VELMString pid;
+                ASSERT_TRUE(mesh->GetPID(pid).IsSuccess());
+                facePIDs.insert(pid.toUTF8());
                 std::vector<Triangle> triangles;
                 ASSERT_NO_FATAL_FAILURE(AppendTriangles(*mesh, triangles));
                 EXPECT_FALSE(triangles.empty());
@@ -389,7 +393,27 @@ TEST(StepReader, NistPartArrivesWholeWithItsColorsPolylinesAndViews) {
         }
     }
     EXPECT_EQ(faces, 273);
+    EXPECT_EQ(static_cast<int>(facePIDs.size()), faces);
     EXPECT_EQ(colored, 272); // the file styles 272 of its faces
+
+    // Every link names a face that exists; the tolerances and dimensions all apply to some.
+    int linkedTolerances = 0, tolerances = 0;
+    for (const auto& annotation : annotations) {
+        const VELMDynamicArray<VELMPersistentID>* links = nullptr;
+        const int count = annotation.second->GetLinkPIDs(links).IsSuccess() ? links->Count() : 0;
+        for (int k = 0; k < count; ++k) {
+            EXPECT_EQ(facePIDs.count((*links)[k].GetText().toUTF8()), 1u)
+                << annotation.first << " links " << (*links)[k].GetText().toUTF8();
+        }
+        VELMString name;
+        annotation.second->GetDisplayName(name);
+        if (name.toUTF8().find("Flatness") == 0 || name.toUTF8().find("Position") == 0) {
+            ++tolerances;
+            linkedTolerances += count > 0 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(tolerances, 0);
+    EXPECT_EQ(linkedTolerances, tolerances);
 
     // Every curve of every tessellated annotation occurrence, point for point.
     OcctDocument reference("nist_ftc_08_asme1_ap242-2.stp");
