@@ -44,7 +44,9 @@ bool OpenCascadeAlone(const std::string& path, const StepReport& report) {
     }
     Handle(TDocStd_Document) document;
     XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", document);
-    XCAFDoc_DocumentTool::SetLengthUnit(document, 0.001);
+    if (report.metresPerUnit > 0) {
+        XCAFDoc_DocumentTool::SetLengthUnit(document, report.metresPerUnit);
+    }
     const bool transferred = reader.Transfer(document);
     if (transferred && report.linearDeflection > 0) {
         TDF_LabelSequence labels;
@@ -120,6 +122,7 @@ int StepBench(int argc, char** argv) {
         return 2;
     }
     const long peakAlone = PeakOf([&] { return OpenCascadeAlone(input, report); });
+    // Open CASCADE's side, read in the same unit and meshed with the same deflections.
     std::vector<double> alone, reader;
     for (int run = 0; run < repeat; ++run) {
         Clock::time_point start = Clock::now();

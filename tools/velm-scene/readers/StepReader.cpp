@@ -665,6 +665,7 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
     report.unitName =
         unit ? unit->name : (lengthUnits.IsEmpty() ? "none" : lengthUnits.First().ToCString());
     report.unit = unit ? unit->unit : VELM_UNIT_NONE;
+    report.metresPerUnit = unit ? unit->metres : 0.0;
     scene->document.SetUnit(report.unit);
 
     Handle(TDocStd_Document) document;

@@ -28,6 +28,7 @@ struct StepOptions {
 struct StepReport {
     std::string unitName;           // the file's length unit, e.g. "millimetre"
     VELMUnit unit = VELM_UNIT_NONE; // the same as the library's unit, NONE when it has none
+    double metresPerUnit = 0.0;     // the unit in metres, 0 when it is unknown
     double linearDeflection = 0.0;  // the deflection the meshing used
     int parts = 0;                  // distinct parts (bodies built once each)
     int instances = 0;              // leaf nodes placing a part
