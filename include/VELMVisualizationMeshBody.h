@@ -66,7 +66,9 @@ public:
     virtual VELMResult SetPID(const VELMString& pid);
     // Has every face, then every edge, of the default classes place itself by transform, first
     // to last; members of other classes are left alone. Shared arrays are the members' concern:
-    // they transform copies. The members' results are not reported: always SUCCESS.
+    // they transform copies. FAILURE when memory ran out for any member's placement: the
+    // others are placed all the same, and each array says through IsTransformed whether it
+    // was. A member with nothing to place, or placed already, is no failure.
     virtual VELMResult ApplyTransformation(const VELMDefaultVisualizationTransform& transform);
     // Stores type unchecked; always SUCCESS.
     virtual VELMResult SetGeometryType(VizGeometryType_t type);

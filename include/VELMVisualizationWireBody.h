@@ -57,8 +57,10 @@ public:
     // Copies pid, the empty one included; FAILURE, and no change, when memory runs out.
     virtual VELMResult SetPID(const VELMString& pid);
     // Has every wire of the default class (polylines included) place itself by transform,
-    // first to last; wires of other classes are left alone. The wires' results are not
-    // reported: always SUCCESS.
+    // first to last; wires of other classes are left alone. FAILURE when memory ran out for
+    // any wire's placement: the others are placed all the same, and each array says through
+    // IsTransformed whether it was. A wire with nothing to place, or placed already, is no
+    // failure.
     virtual VELMResult ApplyTransformation(const VELMDefaultVisualizationTransform& transform);
     // Stores type unchecked; always SUCCESS.
     virtual VELMResult SetGeometryType(VizGeometryType_t type);

@@ -42,15 +42,20 @@ template <class T> VELMResult VELMBodyAddMember(VELMCountedList<T>& members, T* 
     return members.Add(member).IsSuccess() ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
 }
 
-// Hands transform to every member of the default class Default, first to last, ignoring their
-// results. Members are held by interface, and a host may add its own class: such a member has
-// no placement of ours and is left alone instead of being called as what it is not.
+// Hands transform to every member of the default class Default, first to last. Members are
+// held by interface, and a host may add its own class: such a member has no placement of ours
+// and is left alone instead of being called as what it is not. FAILURE when any member's
+// placement failed (memory ran out); the others are placed all the same. A member with nothing
+// to place, or placed already, is no failure.
 template <class Default, class T>
-void VELMBodyTransformMembers(const VELMCountedList<T>& members,
-                              const VELMDefaultVisualizationTransform& transform) {
+VELMResult VELMBodyTransformMembers(const VELMCountedList<T>& members,
+                                    const VELMDefaultVisualizationTransform& transform) {
+    VELMResult result = VELM_RESULT_SUCCESS;
     for (int i = 0; i < members.Count(); ++i) {
-        if (Default* member = dynamic_cast<Default*>(members.Get(i))) {
-            member->ApplyTransformation(transform);
+        Default* member = dynamic_cast<Default*>(members.Get(i));
+        if (member && member->ApplyTransformation(transform) == VELM_RESULT_FAILURE) {
+            result = VELM_RESULT_FAILURE;
         }
     }
+    return result;
 }

@@ -89,9 +89,11 @@ VELMResult VELMDefaultVisualizationMeshBody::SetPID(const VELMString& pid) {
 
 VELMResult VELMDefaultVisualizationMeshBody::ApplyTransformation(
     const VELMDefaultVisualizationTransform& transform) {
-    VELMBodyTransformMembers<VELMDefaultVisualizationMesh>(m_faces, transform);
-    VELMBodyTransformMembers<VELMDefaultVisualizationWire>(m_edges, transform);
-    return VELM_RESULT_SUCCESS;
+    const VELMResult faces =
+        VELMBodyTransformMembers<VELMDefaultVisualizationMesh>(m_faces, transform);
+    const VELMResult edges =
+        VELMBodyTransformMembers<VELMDefaultVisualizationWire>(m_edges, transform);
+    return faces.IsSuccess() ? edges : faces;
 }
 
 VELMResult VELMDefaultVisualizationMeshBody::SetGeometryType(VizGeometryType_t type) {

@@ -75,8 +75,7 @@ VELMResult VELMDefaultVisualizationPointBody::SetPID(const VELMString& pid) {
 
 VELMResult VELMDefaultVisualizationPointBody::ApplyTransformation(
     const VELMDefaultVisualizationTransform& transform) {
-    VELMBodyTransformMembers<VELMDefaultVisualizationPoints>(m_pointSets, transform);
-    return VELM_RESULT_SUCCESS;
+    return VELMBodyTransformMembers<VELMDefaultVisualizationPoints>(m_pointSets, transform);
 }
 
 VELMResult VELMDefaultVisualizationPointBody::SetGeometryType(VizGeometryType_t type) {

@@ -74,8 +74,7 @@ VELMResult VELMDefaultVisualizationWireBody::SetPID(const VELMString& pid) {
 
 VELMResult VELMDefaultVisualizationWireBody::ApplyTransformation(
     const VELMDefaultVisualizationTransform& transform) {
-    VELMBodyTransformMembers<VELMDefaultVisualizationWire>(m_wires, transform);
-    return VELM_RESULT_SUCCESS;
+    return VELMBodyTransformMembers<VELMDefaultVisualizationWire>(m_wires, transform);
 }
 
 VELMResult VELMDefaultVisualizationWireBody::SetGeometryType(VizGeometryType_t type) {

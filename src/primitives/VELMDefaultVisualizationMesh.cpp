@@ -164,12 +164,7 @@ VELMResult VELMDefaultVisualizationMesh::ApplyTransformation(
     VELMDefaultVisualizationNormalsArray* copy =
         new (std::nothrow) VELMDefaultVisualizationNormalsArray(*m_normals, transform);
     VELMDefaultVisualizationNormalsArrayHandle keepCopy(copy);
-    const float* held = nullptr;
-    const float* copied = nullptr;
-    int heldCount = 0;
-    int copiedCount = 0;
-    m_normals->GetNormals(held, heldCount);
-    if (!copy || (copy->GetNormals(copied, copiedCount), copiedCount != heldCount)) {
+    if (!copy || !copy->IsTransformed()) {
         return VELM_RESULT_FAILURE; // the copy ran out of memory: keep what we hold
     }
     VELMReplaceCounted(m_normals, copy);

@@ -131,10 +131,7 @@ VELMResult VELMDefaultVisualizationPoints::ApplyTransformation(
     VELMDefaultVisualizationPointsArray* copy =
         new (std::nothrow) VELMDefaultVisualizationPointsArray(*m_points, transform);
     VELMDefaultVisualizationPointsArrayHandle keepCopy(copy);
-    int heldCount = 0;
-    int copiedCount = 0;
-    m_points->GetPointCount(heldCount);
-    if (!copy || (copy->GetPointCount(copiedCount), copiedCount != heldCount)) {
+    if (!copy || !copy->IsTransformed()) {
         return VELM_RESULT_FAILURE; // the copy ran out of memory: keep what we hold
     }
     VELMReplaceCounted(m_points, copy);
