@@ -74,7 +74,9 @@ public:
     VELMResult GetWireCount(int& count) const override;
     // Lends the wire at index. INVALID_ARGUMENT, with null, outside 0..count-1.
     VELMResult GetWire(int index, VELMVisualizationWire*& wire) const override;
-    // Lays the texts out on the first call; always SUCCESS.
+    // Lays the texts out on the first call; always SUCCESS. That first call (or GetText's)
+    // writes the body although it is const: it must not race another call on the same body
+    // from a second thread.
     VELMResult GetTextCount(int& count) const override;
     // Lends the text at index. INVALID_ARGUMENT, with null, outside 0..count-1, tested against
     // the texts held before any layout; the first call with a valid index lays the texts out.

@@ -44,7 +44,8 @@ public:
     VELMResult GetPoints(VELMVisualizationPointsArray*& points) const override;
     // Without indices of its own, a non-empty array gets the trivial list 0, 3, 6, ... once;
     // that list is kept until the points are replaced or removed. SUCCESS when indices is not
-    // null.
+    // null. That first call writes the point set although it is const: it must not race
+    // another call on the same point set from a second thread.
     VELMResult GetPointData(const int*& indices, int& count, VELMVisualizationColor*& color,
                             VELMVisualizationMarkerStyle& style) const override;
     VELMResult GetMarkerStyle(VELMVisualizationMarkerStyle& style) const override;
