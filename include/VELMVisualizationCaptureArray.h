@@ -2,7 +2,7 @@
 
 #include "VELMResult.h"
 #include "VELMVisualizationCapture.h"
-#include "VELMVisualizationCountedList.h"
+#include "VELMVisualizationDetail.h"
 #include "VELMVisualizationDataArray.h"
 #include "VELMVisualizationHandle.h"
 #include "VELMVisualizationRepExport.h"
@@ -39,7 +39,7 @@ public:
     virtual VELMResult AddCapture(VELMVisualizationCapture* capture);
 
 private:
-    VELMCountedList<VELMVisualizationCapture> m_captures;
+    velm_detail::CountedList<VELMVisualizationCapture> m_captures;
 };
 
 using VELMVisualizationCaptureArrayHandle = VELMHandle<VELMVisualizationCaptureArray>;

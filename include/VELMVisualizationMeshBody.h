@@ -3,7 +3,7 @@
 #include "VELMResult.h"
 #include "VELMString.h"
 #include "VELMVisualizationBody.h"
-#include "VELMVisualizationCountedList.h"
+#include "VELMVisualizationDetail.h"
 #include "VELMVisualizationEntityID.h"
 #include "VELMVisualizationHandle.h"
 #include "VELMVisualizationMesh.h"
@@ -78,8 +78,8 @@ private:
     void CleanUpEdges();
     void CleanUpEntityID();
 
-    VELMCountedList<VELMVisualizationMesh> m_faces;
-    VELMCountedList<VELMVisualizationWire> m_edges;
+    velm_detail::CountedList<VELMVisualizationMesh> m_faces;
+    velm_detail::CountedList<VELMVisualizationWire> m_edges;
     VELMVisualizationEntityIDHandle m_entityID;
     VELMString m_pid;
     VELMString m_displayName;

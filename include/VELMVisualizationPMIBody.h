@@ -9,7 +9,7 @@
 #include "VELMString.h"
 #include "VELMStringTokenizer.h"
 #include "VELMVisualizationBody.h"
-#include "VELMVisualizationCountedList.h"
+#include "VELMVisualizationDetail.h"
 #include "VELMVisualizationEntityID.h"
 #include "VELMVisualizationHandle.h"
 #include "VELMVisualizationLineDefinitionArray.h"
@@ -133,7 +133,7 @@ private:
     VELMResult AppendResolvedSubStrings(const VELMStringTokenizer& tokenizer,
                                         float* const anchorPoint, float* const direction,
                                         float* const normal,
-                                        VELMCountedList<VELMVisualizationText>& resolved) const;
+                                        velm_detail::CountedList<VELMVisualizationText>& resolved) const;
     VELMResult GetSubStringMargins(const VELMPoint3D& point, float& referenceMargin,
                                    float& directionMargin) const;
     VELMResult GetPoints(VELMVisualizationWire* wire, const float*& coordinates,
@@ -143,8 +143,8 @@ private:
                    VELMVisualizationLineDefinitionArray::VELMVisualizationLineFormat& format,
                    const int*& indices, int& indexCount) const;
 
-    VELMCountedList<VELMVisualizationWire> m_wires;
-    mutable VELMCountedList<VELMVisualizationText> m_texts;
+    velm_detail::CountedList<VELMVisualizationWire> m_wires;
+    mutable velm_detail::CountedList<VELMVisualizationText> m_texts;
     // Owned outright: deleted, identifiers and all, with the body or when replaced.
     VELMDynamicArray<VELMPersistentID>* m_linkPIDs = nullptr;
     VELMVisualizationEntityIDHandle m_entityID;

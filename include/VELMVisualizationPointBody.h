@@ -3,7 +3,7 @@
 #include "VELMResult.h"
 #include "VELMString.h"
 #include "VELMVisualizationBody.h"
-#include "VELMVisualizationCountedList.h"
+#include "VELMVisualizationDetail.h"
 #include "VELMVisualizationEntityID.h"
 #include "VELMVisualizationHandle.h"
 #include "VELMVisualizationPoints.h"
@@ -68,7 +68,7 @@ private:
     void CleanUpPointSets();
     void CleanUpEntityID();
 
-    VELMCountedList<VELMVisualizationPoints> m_pointSets;
+    velm_detail::CountedList<VELMVisualizationPoints> m_pointSets;
     VELMVisualizationEntityIDHandle m_entityID;
     VELMString m_pid;
     VELMString m_displayName;

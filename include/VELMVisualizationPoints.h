@@ -5,6 +5,7 @@
 #include "VELMString.h"
 #include "VELMVisualizationColor.h"
 #include "VELMVisualizationData.h"
+#include "VELMVisualizationDetail.h"
 #include "VELMVisualizationEntityID.h"
 #include "VELMVisualizationHandle.h"
 #include "VELMVisualizationPointsArray.h"
@@ -83,7 +84,7 @@ private:
     void CleanUpEntityID();
     VELMResult GenerateTrivialIndexArray() const;
 
-    VELMVisualizationPointsArray* m_points = nullptr; // holds one raised reference
+    velm_detail::CountedPtr<VELMVisualizationPointsArray> m_points;
     // The caller's marker indices, or the trivial list that GetPointData fills on demand.
     mutable VELMDynamicArray<int> m_indices;
     VELMVisualizationMarkerStyle m_markerStyle = VELM_VIS_MARKER_STYLE_UNDEFINED;

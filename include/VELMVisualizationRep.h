@@ -17,7 +17,6 @@
 #include "VELMVisualizationCaptureArray.h"
 #include "VELMVisualizationColor.h"
 #include "VELMVisualizationColorsArray.h"
-#include "VELMVisualizationCountedList.h"
 #include "VELMVisualizationData.h"
 #include "VELMVisualizationDataArray.h"
 #include "VELMVisualizationDataPrimitive.h"

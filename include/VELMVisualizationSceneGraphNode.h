@@ -6,7 +6,7 @@
 #include "VELMString.h"
 #include "VELMVisualizationAttributes.h"
 #include "VELMVisualizationBoundingVolume.h"
-#include "VELMVisualizationCountedList.h"
+#include "VELMVisualizationDetail.h"
 #include "VELMVisualizationHandle.h"
 #include "VELMVisualizationMeshBody.h"
 #include "VELMVisualizationPMIBody.h"
@@ -167,8 +167,8 @@ public:
     // Forgets every child without releasing it: each keeps the count it had, the reference
     // this node took included. Always SUCCESS.
     // Trap: those references pass to the caller, who must have taken the children's pointers
-    // first (GetChildAt) and release each once per time it was added; a child nobody else
-    // holds is otherwise leaked.
+    // first (GetChildAt) and release each (VELMRelease) once per time it was added; a child
+    // nobody else holds is otherwise leaked.
     virtual VELMResult DetachChildren();
     // Share the given object, releasing the one held before; null empties the member. Always
     // SUCCESS.
@@ -192,7 +192,7 @@ private:
     void CleanUpChildren();
     bool HoldsBody() const;
 
-    VELMCountedList<VELMVisualizationSceneGraphNode> m_children;
+    velm_detail::CountedList<VELMVisualizationSceneGraphNode> m_children;
     VELMString m_name;
     VELMString m_groupName;
     VELMVisualizationAttributesHandle m_attributes;

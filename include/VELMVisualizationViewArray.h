@@ -1,7 +1,7 @@
 #pragma once
 
 #include "VELMResult.h"
-#include "VELMVisualizationCountedList.h"
+#include "VELMVisualizationDetail.h"
 #include "VELMVisualizationDataArray.h"
 #include "VELMVisualizationHandle.h"
 #include "VELMVisualizationRepExport.h"
@@ -38,7 +38,7 @@ public:
     virtual VELMResult AddView(VELMVisualizationView* view);
 
 private:
-    VELMCountedList<VELMVisualizationView> m_views;
+    velm_detail::CountedList<VELMVisualizationView> m_views;
 };
 
 using VELMVisualizationViewArrayHandle = VELMHandle<VELMVisualizationViewArray>;

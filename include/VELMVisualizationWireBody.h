@@ -3,7 +3,7 @@
 #include "VELMResult.h"
 #include "VELMString.h"
 #include "VELMVisualizationBody.h"
-#include "VELMVisualizationCountedList.h"
+#include "VELMVisualizationDetail.h"
 #include "VELMVisualizationEntityID.h"
 #include "VELMVisualizationHandle.h"
 #include "VELMVisualizationRepExport.h"
@@ -69,7 +69,7 @@ private:
     void CleanUpWires();
     void CleanUpEntityID();
 
-    VELMCountedList<VELMVisualizationWire> m_wires;
+    velm_detail::CountedList<VELMVisualizationWire> m_wires;
     VELMVisualizationEntityIDHandle m_entityID;
     VELMString m_pid;
     VELMString m_displayName;

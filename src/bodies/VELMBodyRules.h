@@ -3,7 +3,7 @@
 #include "VELMResult.h"
 #include "VELMString.h"
 #include "VELMVisualizationBody.h"
-#include "VELMVisualizationCountedList.h"
+#include "VELMVisualizationDetail.h"
 #include "VELMVisualizationTransform.h"
 #include "foundation/VELMStringCopy.h"
 
@@ -25,7 +25,7 @@ inline VELMResult VELMBodyStoreString(const VELMString& in, VELMString& held) {
 
 // Lends the member at index: null first, INVALID_ARGUMENT outside 0..count-1.
 template <class T>
-VELMResult VELMBodyGetMember(const VELMCountedList<T>& members, int index, T*& member) {
+VELMResult VELMBodyGetMember(const velm_detail::CountedList<T>& members, int index, T*& member) {
     member = nullptr;
     if (index < 0 || index >= members.Count()) {
         return VELM_RESULT_INVALID_ARGUMENT;
@@ -35,7 +35,7 @@ VELMResult VELMBodyGetMember(const VELMCountedList<T>& members, int index, T*& m
 }
 
 // Appends member with one reference; only a list that grew by one has raised it.
-template <class T> VELMResult VELMBodyAddMember(VELMCountedList<T>& members, T* member) {
+template <class T> VELMResult VELMBodyAddMember(velm_detail::CountedList<T>& members, T* member) {
     if (!member) {
         return VELM_RESULT_INVALID_ARGUMENT;
     }
@@ -48,7 +48,7 @@ template <class T> VELMResult VELMBodyAddMember(VELMCountedList<T>& members, T* 
 // placement failed (memory ran out); the others are placed all the same. A member with nothing
 // to place, or placed already, is no failure.
 template <class Default, class T>
-VELMResult VELMBodyTransformMembers(const VELMCountedList<T>& members,
+VELMResult VELMBodyTransformMembers(const velm_detail::CountedList<T>& members,
                                     const VELMDefaultVisualizationTransform& transform) {
     VELMResult result = VELM_RESULT_SUCCESS;
     for (int i = 0; i < members.Count(); ++i) {

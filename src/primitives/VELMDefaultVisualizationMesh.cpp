@@ -2,14 +2,13 @@
 
 #include <new>
 
-#include "VELMVisualizationCountedList.h"
 #include "foundation/VELMStringCopy.h"
 
 VELMVisualizationMesh::~VELMVisualizationMesh() = default;
 
 VELMDefaultVisualizationMesh::VELMDefaultVisualizationMesh() {
     // Without memory the point set stays null; every operation that needs it then fails.
-    VELMReplaceCounted(m_pointSet, new (std::nothrow) VELMDefaultVisualizationPoints);
+    m_pointSet.Reset(new (std::nothrow) VELMDefaultVisualizationPoints);
 }
 
 VELMDefaultVisualizationMesh::~VELMDefaultVisualizationMesh() {
@@ -83,7 +82,7 @@ VELMResult VELMDefaultVisualizationMesh::SetPoints(VELMDefaultVisualizationPoint
 }
 
 VELMResult VELMDefaultVisualizationMesh::SetNormals(VELMDefaultVisualizationNormalsArray* normals) {
-    VELMReplaceCounted(m_normals, normals);
+    m_normals.Reset(normals);
     return normals ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
 }
 
@@ -95,7 +94,7 @@ VELMResult VELMDefaultVisualizationMesh::GetTessellations(
 
 VELMResult VELMDefaultVisualizationMesh::SetTessellations(
     VELMDefaultVisualizationTessellationArray* tessellations) {
-    VELMReplaceCounted(m_tessellations, tessellations);
+    m_tessellations.Reset(tessellations);
     return tessellations ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
 }
 
@@ -119,8 +118,8 @@ VELMResult VELMDefaultVisualizationMesh::SetMeshData(
         CleanUpEntityID();
         return VELM_RESULT_FAILURE;
     }
-    VELMReplaceCounted(m_normals, normals);
-    VELMReplaceCounted(m_tessellations, tessellations);
+    m_normals.Reset(normals);
+    m_tessellations.Reset(tessellations);
     // null leaves the member as it was: an entity identifier set before the fill stays
     SetMeshColor(color);
     SetEntityID(id);
@@ -167,7 +166,7 @@ VELMResult VELMDefaultVisualizationMesh::ApplyTransformation(
     if (!copy || !copy->IsTransformed()) {
         return VELM_RESULT_FAILURE; // the copy ran out of memory: keep what we hold
     }
-    VELMReplaceCounted(m_normals, copy);
+    m_normals.Reset(copy);
     return result;
 }
 
@@ -197,13 +196,13 @@ bool VELMDefaultVisualizationMesh::CheckAddEntityID() {
 }
 
 void VELMDefaultVisualizationMesh::CleanUpPoints() {
-    VELMRelease(m_pointSet);
+    m_pointSet.Reset();
 }
 void VELMDefaultVisualizationMesh::CleanUpNormals() {
-    VELMRelease(m_normals);
+    m_normals.Reset();
 }
 void VELMDefaultVisualizationMesh::CleanUpTessellation() {
-    VELMRelease(m_tessellations);
+    m_tessellations.Reset();
 }
 void VELMDefaultVisualizationMesh::CleanUpColor() {
     m_meshColor = VELMVisualizationColorHandle();

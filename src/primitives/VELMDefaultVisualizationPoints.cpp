@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "VELMVisualizationCountedList.h"
 #include "foundation/VELMStringCopy.h"
 
 VELMVisualizationPoints::~VELMVisualizationPoints() = default;
@@ -80,7 +79,7 @@ VELMResult VELMDefaultVisualizationPoints::SetPoints(VELMVisualizationPointsArra
     if (!keepColor.IsValid()) {
         return VELM_RESULT_FAILURE;
     }
-    VELMReplaceCounted(m_points, points);
+    m_points.Reset(points);
     m_indices.Swap(newIndices);
     SetPointsColor(keepColor);
     m_entityID = id;
@@ -134,12 +133,12 @@ VELMResult VELMDefaultVisualizationPoints::ApplyTransformation(
     if (!copy || !copy->IsTransformed()) {
         return VELM_RESULT_FAILURE; // the copy ran out of memory: keep what we hold
     }
-    VELMReplaceCounted(m_points, copy);
+    m_points.Reset(copy);
     return VELM_RESULT_SUCCESS;
 }
 
 void VELMDefaultVisualizationPoints::CleanUpPoints() {
-    VELMRelease(m_points);
+    m_points.Reset();
 }
 void VELMDefaultVisualizationPoints::CleanUpIndices() {
     m_indices.Clear();

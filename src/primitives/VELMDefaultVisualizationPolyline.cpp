@@ -2,13 +2,12 @@
 
 #include <new>
 
-#include "VELMVisualizationCountedList.h"
 #include "foundation/VELMStringCopy.h"
 
 VELMDefaultVisualizationPolyline::VELMDefaultVisualizationPolyline() {
     // Should memory run out the polyline has no point set, and every operation that needs one
     // says so through its result.
-    VELMReplaceCounted(m_pointSet, new (std::nothrow) VELMDefaultVisualizationPoints);
+    m_pointSet.Reset(new (std::nothrow) VELMDefaultVisualizationPoints);
 }
 
 VELMDefaultVisualizationPolyline::~VELMDefaultVisualizationPolyline() {
@@ -70,7 +69,7 @@ VELMResult VELMDefaultVisualizationPolyline::SetLineDefinition(
             return VELM_RESULT_FAILURE;
         }
     }
-    VELMReplaceCounted(m_definition, definition);
+    m_definition.Reset(definition);
     if (!definition) {
         return VELM_RESULT_FAILURE;
     }
@@ -115,7 +114,7 @@ VELMResult VELMDefaultVisualizationPolyline::SetPolylineData(
         CleanUpEntityID();
         return VELM_RESULT_FAILURE;
     }
-    VELMReplaceCounted(m_definition, definition);
+    m_definition.Reset(definition);
     SetWireColor(color);
     SetEntityID(id);
     return VELM_RESULT_SUCCESS;
@@ -131,13 +130,13 @@ bool VELMDefaultVisualizationPolyline::CheckAddPoints() {
 }
 
 bool VELMDefaultVisualizationPolyline::CheckAddLineDefinition() {
-    return m_definition == nullptr;
+    return !m_definition;
 }
 
 void VELMDefaultVisualizationPolyline::CleanUpLineDefinition() {
-    VELMRelease(m_definition);
+    m_definition.Reset();
 }
 
 void VELMDefaultVisualizationPolyline::CleanUpPoints() {
-    VELMRelease(m_pointSet);
+    m_pointSet.Reset();
 }

@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "VELMVisualizationCountedList.h"
 #include "foundation/VELMStringCopy.h"
 
 VELMVisualizationText::~VELMVisualizationText() = default;
@@ -75,7 +74,7 @@ VELMResult VELMDefaultVisualizationText::SetText(const VELMString& text,
     if (!keepColor.IsValid() || !keepID.IsValid() || !VELMCopyString(text, m_text)) {
         return VELM_RESULT_FAILURE;
     }
-    VELMReplaceCounted(m_textProperties, properties);
+    m_textProperties.Reset(properties);
     SetTextColor(keepColor);
     SetEntityID(keepID);
     return VELM_RESULT_SUCCESS;
@@ -107,7 +106,7 @@ bool VELMDefaultVisualizationText::CheckAddEntityID() {
 }
 
 bool VELMDefaultVisualizationText::CheckAddTextProperties() {
-    return m_textProperties == nullptr;
+    return !m_textProperties;
 }
 
 bool VELMDefaultVisualizationText::CheckAddTextString() {
@@ -123,7 +122,7 @@ void VELMDefaultVisualizationText::CleanUpEntityID() {
 }
 
 void VELMDefaultVisualizationText::CleanUpTextProperties() {
-    VELMRelease(m_textProperties);
+    m_textProperties.Reset();
 }
 
 void VELMDefaultVisualizationText::CleanUpTextString() {
