@@ -5,23 +5,8 @@
 #include "VELMVisualizationBody.h"
 #include "VELMVisualizationDetail.h"
 #include "VELMVisualizationTransform.h"
-#include "foundation/VELMStringCopy.h"
 
-// The rules that the point, wire and mesh bodies apply alike to their strings and member lists.
-
-// Copies a held PID or display name out; FAILURE when it is empty (the empty string is still
-// written) or when memory runs out (the output then stays as it was).
-inline VELMResult VELMBodyCopyString(const VELMString& held, VELMString& out) {
-    if (!VELMCopyString(held, out)) {
-        return VELM_RESULT_FAILURE;
-    }
-    return held.length() > 0 ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
-}
-
-// Replaces a held PID or display name; FAILURE, with the held one kept, when memory runs out.
-inline VELMResult VELMBodyStoreString(const VELMString& in, VELMString& held) {
-    return VELMCopyString(in, held) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
-}
+// The rules that the point, wire, mesh and PMI bodies apply alike to their member lists.
 
 // Lends the member at index: null first, INVALID_ARGUMENT outside 0..count-1.
 template <class T>

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "foundation/VELMStringCopy.h"
+#include "foundation/VELMOwnership.h"
 
 VELMVisualizationMesh::~VELMVisualizationMesh() = default;
 
@@ -20,19 +20,15 @@ VELMDefaultVisualizationMesh::~VELMDefaultVisualizationMesh() {
 }
 
 VELMResult VELMDefaultVisualizationMesh::GetEntityID(VELMVisualizationEntityID*& id) {
-    id = m_entityID;
-    return id ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMLend(m_entityID, id);
 }
 
 VELMResult VELMDefaultVisualizationMesh::GetPID(VELMString& pid) const {
-    if (!VELMCopyString(m_pid, pid)) {
-        return VELM_RESULT_FAILURE;
-    }
-    return m_pid.length() > 0 ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMCopyNonEmptyStringOut(m_pid, pid);
 }
 
 VELMResult VELMDefaultVisualizationMesh::GetType(VELMString& type) {
-    return VELMCopyString(VELM_VIS_DATA_MESH, type) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMCopyStringOut(VELM_VIS_DATA_MESH, type);
 }
 
 VELMResult VELMDefaultVisualizationMesh::GetPoints(VELMVisualizationPointsArray*& points) const {
@@ -44,8 +40,7 @@ VELMResult VELMDefaultVisualizationMesh::GetPoints(VELMVisualizationPointsArray*
 }
 
 VELMResult VELMDefaultVisualizationMesh::GetNormals(VELMVisualizationNormalsArray*& normals) const {
-    normals = m_normals;
-    return normals ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMLend(m_normals, normals);
 }
 
 VELMResult
@@ -67,11 +62,7 @@ VELMResult VELMDefaultVisualizationMesh::GetSolid(bool& solid) const {
 }
 
 VELMResult VELMDefaultVisualizationMesh::SetEntityID(VELMVisualizationEntityID* id) {
-    if (!id) {
-        return VELM_RESULT_INVALID_ARGUMENT;
-    }
-    m_entityID = VELMVisualizationEntityIDHandle(id);
-    return VELM_RESULT_SUCCESS;
+    return VELMShare(m_entityID, id);
 }
 
 VELMResult VELMDefaultVisualizationMesh::SetPoints(VELMDefaultVisualizationPointsArray* points) {
@@ -88,8 +79,7 @@ VELMResult VELMDefaultVisualizationMesh::SetNormals(VELMDefaultVisualizationNorm
 
 VELMResult VELMDefaultVisualizationMesh::GetTessellations(
     VELMVisualizationTessellationArray*& tessellations) const {
-    tessellations = m_tessellations;
-    return tessellations ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMLend(m_tessellations, tessellations);
 }
 
 VELMResult VELMDefaultVisualizationMesh::SetTessellations(
@@ -135,12 +125,11 @@ VELMResult VELMDefaultVisualizationMesh::SetMeshColor(VELMVisualizationColor* co
 }
 
 VELMResult VELMDefaultVisualizationMesh::GetMeshColor(VELMVisualizationColor*& color) {
-    color = m_meshColor;
-    return color ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMLend(m_meshColor, color);
 }
 
 VELMResult VELMDefaultVisualizationMesh::SetPID(const VELMString& pid) {
-    return VELMCopyString(pid, m_pid) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMCopyStringIn(pid, m_pid);
 }
 
 VELMResult VELMDefaultVisualizationMesh::SetSolid(const bool& solid) {

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "foundation/VELMStringCopy.h"
+#include "foundation/VELMOwnership.h"
 
 VELMVisualizationPoints::~VELMVisualizationPoints() = default;
 
@@ -11,24 +11,19 @@ VELMDefaultVisualizationPoints::~VELMDefaultVisualizationPoints() {
 }
 
 VELMResult VELMDefaultVisualizationPoints::GetType(VELMString& type) {
-    return VELMCopyString(VELM_VIS_DATA_POINTS, type) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMCopyStringOut(VELM_VIS_DATA_POINTS, type);
 }
 
 VELMResult VELMDefaultVisualizationPoints::GetEntityID(VELMVisualizationEntityID*& id) {
-    id = m_entityID;
-    return id ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMLend(m_entityID, id);
 }
 
 VELMResult VELMDefaultVisualizationPoints::GetPID(VELMString& pid) const {
-    if (!VELMCopyString(m_pid, pid)) {
-        return VELM_RESULT_FAILURE;
-    }
-    return m_pid.length() > 0 ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMCopyNonEmptyStringOut(m_pid, pid);
 }
 
 VELMResult VELMDefaultVisualizationPoints::GetPoints(VELMVisualizationPointsArray*& points) const {
-    points = m_points;
-    return points ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMLend(m_points, points);
 }
 
 VELMResult VELMDefaultVisualizationPoints::GetPointData(const int*& indices, int& count,
@@ -114,7 +109,7 @@ VELMResult VELMDefaultVisualizationPoints::RemovePoints() {
 }
 
 VELMResult VELMDefaultVisualizationPoints::SetPID(const VELMString& pid) {
-    return VELMCopyString(pid, m_pid) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMCopyStringIn(pid, m_pid);
 }
 
 VELMResult VELMDefaultVisualizationPoints::ApplyTransformation(

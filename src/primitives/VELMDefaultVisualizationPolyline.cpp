@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "foundation/VELMStringCopy.h"
+#include "foundation/VELMOwnership.h"
 
 VELMDefaultVisualizationPolyline::VELMDefaultVisualizationPolyline() {
     // Should memory run out the polyline has no point set, and every operation that needs one
@@ -16,7 +16,7 @@ VELMDefaultVisualizationPolyline::~VELMDefaultVisualizationPolyline() {
 }
 
 VELMResult VELMDefaultVisualizationPolyline::GetType(VELMString& type) {
-    return VELMCopyString(VELM_VIS_DATA_POLYLINE, type) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMCopyStringOut(VELM_VIS_DATA_POLYLINE, type);
 }
 
 VELMResult

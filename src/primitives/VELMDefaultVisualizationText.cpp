@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "foundation/VELMStringCopy.h"
+#include "foundation/VELMOwnership.h"
 
 VELMVisualizationText::~VELMVisualizationText() = default;
 
@@ -14,19 +14,15 @@ VELMDefaultVisualizationText::~VELMDefaultVisualizationText() {
 }
 
 VELMResult VELMDefaultVisualizationText::GetEntityID(VELMVisualizationEntityID*& id) {
-    id = m_entityID;
-    return id ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMLend(m_entityID, id);
 }
 
 VELMResult VELMDefaultVisualizationText::GetPID(VELMString& pid) const {
-    if (!VELMCopyString(m_pid, pid)) {
-        return VELM_RESULT_FAILURE;
-    }
-    return m_pid.length() > 0 ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMCopyNonEmptyStringOut(m_pid, pid);
 }
 
 VELMResult VELMDefaultVisualizationText::GetType(VELMString& type) {
-    return VELMCopyString(VELM_VIS_DATA_TEXT, type) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMCopyStringOut(VELM_VIS_DATA_TEXT, type);
 }
 
 VELMResult VELMDefaultVisualizationText::GetText(VELMString& text,
@@ -48,11 +44,7 @@ VELMResult VELMDefaultVisualizationText::GetText(VELMString& text,
 }
 
 VELMResult VELMDefaultVisualizationText::SetEntityID(VELMVisualizationEntityID* id) {
-    if (!id) {
-        return VELM_RESULT_INVALID_ARGUMENT;
-    }
-    m_entityID = VELMVisualizationEntityIDHandle(id);
-    return VELM_RESULT_SUCCESS;
+    return VELMShare(m_entityID, id);
 }
 
 VELMResult VELMDefaultVisualizationText::SetText(const VELMString& text,
@@ -89,7 +81,7 @@ VELMResult VELMDefaultVisualizationText::SetTextColor(VELMVisualizationColor* co
 }
 
 VELMResult VELMDefaultVisualizationText::SetPID(const VELMString& pid) {
-    return VELMCopyString(pid, m_pid) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMCopyStringIn(pid, m_pid);
 }
 
 bool VELMDefaultVisualizationText::CheckAddData() {

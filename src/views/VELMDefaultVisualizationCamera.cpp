@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Gk_Func.h"
-#include "foundation/VELMStringCopy.h"
+#include "foundation/VELMOwnership.h"
 
 namespace {
 bool IsFiniteTriple(const float* values) {
@@ -30,11 +30,7 @@ VELMResult VELMDefaultVisualizationCamera::GetCameraType(VELMVisualizationCamera
 }
 
 VELMResult VELMDefaultVisualizationCamera::GetCameraName(VELMString& name) const {
-    name = VELMString();
-    if (m_cameraName.length() == 0) {
-        return VELM_RESULT_FAILURE;
-    }
-    return VELMCopyString(m_cameraName, name) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMCopyStringOutIfSet(m_cameraName, m_cameraName.length() != 0, name);
 }
 
 VELMResult VELMDefaultVisualizationCamera::GetPerspectiveViewAngle(float& angle) const {
@@ -70,7 +66,7 @@ VELMResult VELMDefaultVisualizationCamera::SetCameraName(const VELMString& name)
     if (name.length() == 0) {
         return VELM_RESULT_INVALID_ARGUMENT;
     }
-    return VELMCopyString(name, m_cameraName) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMCopyStringIn(name, m_cameraName);
 }
 
 VELMResult VELMDefaultVisualizationCamera::SetPerspectiveCamera(float angle) {

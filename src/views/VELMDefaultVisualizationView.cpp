@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "ViewAxisRule.h"
-#include "foundation/VELMStringCopy.h"
+#include "foundation/VELMOwnership.h"
 
 namespace {
 template <class Triple> void Write(const Triple& from, float* to) {
@@ -23,11 +23,7 @@ VELMDefaultVisualizationView::VELMDefaultVisualizationView()
 VELMDefaultVisualizationView::~VELMDefaultVisualizationView() = default;
 
 VELMResult VELMDefaultVisualizationView::GetDisplayName(VELMString& name) const {
-    name = VELMString();
-    if (!m_displayNameSet) {
-        return VELM_RESULT_FAILURE;
-    }
-    return VELMCopyString(m_displayName, name) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMCopyStringOutIfSet(m_displayName, m_displayNameSet, name);
 }
 
 VELMResult VELMDefaultVisualizationView::GetIsHidden(bool& hidden) const {
@@ -60,24 +56,15 @@ VELMResult VELMDefaultVisualizationView::GetAnnotationPIDs(VELMVisualizationPIDA
 }
 
 VELMResult VELMDefaultVisualizationView::GetEntityID(VELMVisualizationEntityID*& id) {
-    id = m_entityID;
-    return id ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMLend(m_entityID, id);
 }
 
 VELMResult VELMDefaultVisualizationView::GetPID(VELMString& pid) const {
-    pid = VELMString();
-    if (!m_pidSet) {
-        return VELM_RESULT_FAILURE;
-    }
-    return VELMCopyString(m_pid, pid) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMCopyStringOutIfSet(m_pid, m_pidSet, pid);
 }
 
 VELMResult VELMDefaultVisualizationView::SetDisplayName(const VELMString& name) {
-    if (!VELMCopyString(name, m_displayName)) {
-        return VELM_RESULT_FAILURE;
-    }
-    m_displayNameSet = true;
-    return VELM_RESULT_SUCCESS;
+    return VELMCopyStringIn(name, m_displayName, m_displayNameSet);
 }
 
 VELMResult VELMDefaultVisualizationView::SetIsHidden(bool hidden) {
@@ -114,20 +101,12 @@ VELMResult VELMDefaultVisualizationView::SetAnnotationPIDs(VELMVisualizationPIDA
 }
 
 VELMResult VELMDefaultVisualizationView::SetEntityID(VELMVisualizationEntityID* id) {
-    if (!id) {
-        return VELM_RESULT_INVALID_ARGUMENT;
-    }
-    m_entityID = VELMVisualizationEntityIDHandle(id); // raises id, then releases the old
-    return VELM_RESULT_SUCCESS;
+    return VELMShare(m_entityID, id);
 }
 
 VELMResult VELMDefaultVisualizationView::SetPID(const VELMString& pid) {
     if (pid.length() == 0) {
         return VELM_RESULT_INVALID_ARGUMENT;
     }
-    if (!VELMCopyString(pid, m_pid)) {
-        return VELM_RESULT_FAILURE;
-    }
-    m_pidSet = true;
-    return VELM_RESULT_SUCCESS;
+    return VELMCopyStringIn(pid, m_pid, m_pidSet);
 }
