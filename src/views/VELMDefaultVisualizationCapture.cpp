@@ -5,7 +5,7 @@
 
 #include "Gk_Func.h"
 #include "foundation/VELMOwnership.h"
-#include "views/ViewAxisRule.h"
+#include "views/VELMViewAxisRule.h"
 
 namespace {
 void Write(float* out, float x, float y, float z) {

@@ -3,7 +3,7 @@
 #include <cfloat>
 #include <utility>
 
-#include "ViewAxisRule.h"
+#include "VELMViewAxisRule.h"
 #include "foundation/VELMOwnership.h"
 
 namespace {
