@@ -74,6 +74,9 @@ private:
     virtual VELMDynamicArray<VELMPersistentID>* AccessBodyArray();
 };
 
+// A capture as readers fill it: names, flags, a camera, a clipping plane and the identifiers
+// of what it shows. The camera and the PID arrays are shared; the body identifier array is
+// owned outright.
 class VELM_VISREP_API VELMDefaultVisualizationCapture : public VELMVisualizationCapture {
 public:
     VELMDefaultVisualizationCapture() = default;

@@ -2,8 +2,8 @@
 
 #include "VELMResult.h"
 #include "VELMVisualizationCapture.h"
-#include "VELMVisualizationDetail.h"
 #include "VELMVisualizationDataArray.h"
+#include "VELMVisualizationDetail.h"
 #include "VELMVisualizationHandle.h"
 #include "VELMVisualizationRepExport.h"
 
@@ -25,6 +25,7 @@ protected:
     VELMVisualizationCaptureArray() = default;
 };
 
+// The captures of an exporter, in the order added, each held by one reference per addition.
 class VELM_VISREP_API VELMDefaultVisualizationCaptureArray : public VELMVisualizationCaptureArray {
 public:
     VELMDefaultVisualizationCaptureArray() = default;

@@ -26,6 +26,7 @@ protected:
     VELMDynamicArray<VELMVisualizationColor*> m_colors;
 };
 
+// A list of colors that it owns outright: it deletes them, not counting, when it goes.
 class VELM_VISREP_API VELMDefaultVisualizationColorsArray : public VELMVisualizationColorsArray {
 public:
     VELMDefaultVisualizationColorsArray() = default;

@@ -40,6 +40,7 @@ protected:
     bool m_transformed;
 };
 
+// The normals array readers fill and meshes share; the floats live in the interface.
 class VELM_VISREP_API VELMDefaultVisualizationNormalsArray : public VELMVisualizationNormalsArray {
 public:
     VELMDefaultVisualizationNormalsArray();

@@ -130,10 +130,10 @@ private:
                                           const VELMString& subString) const;
     // Appends to resolved a text for every substring after the first, placed in its cell;
     // FAILURE when memory ran out for any of them.
-    VELMResult AppendResolvedSubStrings(const VELMStringTokenizer& tokenizer,
-                                        float* const anchorPoint, float* const direction,
-                                        float* const normal,
-                                        velm_detail::CountedList<VELMVisualizationText>& resolved) const;
+    VELMResult
+    AppendResolvedSubStrings(const VELMStringTokenizer& tokenizer, float* const anchorPoint,
+                             float* const direction, float* const normal,
+                             velm_detail::CountedList<VELMVisualizationText>& resolved) const;
     VELMResult GetSubStringMargins(const VELMPoint3D& point, float& referenceMargin,
                                    float& directionMargin) const;
     VELMResult GetPoints(VELMVisualizationWire* wire, const float*& coordinates,

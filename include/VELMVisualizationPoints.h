@@ -30,6 +30,8 @@ public:
     virtual VELMResult GetMarkerStyle(VELMVisualizationMarkerStyle& style) const = 0;
 };
 
+// A point set: a shared points array, optional marker indices, a color, a style, an entity
+// identifier that it does not count, and a PID.
 class VELM_VISREP_API VELMDefaultVisualizationPoints : public VELMVisualizationPoints {
 public:
     VELMDefaultVisualizationPoints() = default;

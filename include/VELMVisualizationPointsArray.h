@@ -42,6 +42,7 @@ protected:
     bool m_transformed;
 };
 
+// The points array readers fill and primitives share; the floats live in the interface.
 class VELM_VISREP_API VELMDefaultVisualizationPointsArray : public VELMVisualizationPointsArray {
 public:
     VELMDefaultVisualizationPointsArray();
