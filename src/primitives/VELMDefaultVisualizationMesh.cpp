@@ -3,6 +3,7 @@
 #include <new>
 
 #include "foundation/VELMOwnership.h"
+#include "primitives/VELMPlacedCopy.h"
 
 VELMVisualizationMesh::~VELMVisualizationMesh() = default;
 
@@ -147,16 +148,9 @@ VELMResult VELMDefaultVisualizationMesh::ApplyTransformation(
     if (!m_normals || m_normals->IsTransformed()) {
         return result;
     }
-    // The held normals may be shared: hold a transformed copy of our own instead, written in
-    // one pass from the held floats.
-    VELMDefaultVisualizationNormalsArray* copy =
-        new (std::nothrow) VELMDefaultVisualizationNormalsArray(*m_normals, transform);
-    VELMDefaultVisualizationNormalsArrayHandle keepCopy(copy);
-    if (!copy || !copy->IsTransformed()) {
-        return VELM_RESULT_FAILURE; // the copy ran out of memory: keep what we hold
-    }
-    m_normals.Reset(copy);
-    return result;
+    const VELMResult placed =
+        VELMPlaceCopy<VELMDefaultVisualizationNormalsArray>(m_normals, transform);
+    return placed.IsFailure() ? placed : result;
 }
 
 bool VELMDefaultVisualizationMesh::CheckAddData() {

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "foundation/VELMOwnership.h"
+#include "primitives/VELMPlacedCopy.h"
 
 VELMVisualizationPoints::~VELMVisualizationPoints() = default;
 
@@ -120,16 +121,7 @@ VELMResult VELMDefaultVisualizationPoints::ApplyTransformation(
     if (m_points->IsTransformed()) {
         return VELM_RESULT_SUCCESS;
     }
-    // The held array may be shared: hold a transformed copy of our own instead, written in
-    // one pass from the held floats.
-    VELMDefaultVisualizationPointsArray* copy =
-        new (std::nothrow) VELMDefaultVisualizationPointsArray(*m_points, transform);
-    VELMDefaultVisualizationPointsArrayHandle keepCopy(copy);
-    if (!copy || !copy->IsTransformed()) {
-        return VELM_RESULT_FAILURE; // the copy ran out of memory: keep what we hold
-    }
-    m_points.Reset(copy);
-    return VELM_RESULT_SUCCESS;
+    return VELMPlaceCopy<VELMDefaultVisualizationPointsArray>(m_points, transform);
 }
 
 void VELMDefaultVisualizationPoints::CleanUpPoints() {

@@ -4,17 +4,13 @@
 
 #include "Gk_Func.h"
 #include "foundation/VELMOwnership.h"
+#include "views/VELMViewAxisRule.h"
 
 namespace {
 bool IsFiniteTriple(const float* values) {
     return std::isfinite(values[0]) && std::isfinite(values[1]) && std::isfinite(values[2]);
 }
 
-void Write(float* out, float x, float y, float z) {
-    out[0] = x;
-    out[1] = y;
-    out[2] = z;
-}
 } // namespace
 
 VELMVisualizationCamera::~VELMVisualizationCamera() = default;
@@ -56,9 +52,9 @@ VELMResult VELMDefaultVisualizationCamera::GetOrientation(float* firstPoint, flo
     if (!firstPoint || !secondPoint || !vector) {
         return VELM_RESULT_INVALID_ARGUMENT;
     }
-    Write(firstPoint, m_firstPoint[0], m_firstPoint[1], m_firstPoint[2]);
-    Write(secondPoint, m_secondPoint[0], m_secondPoint[1], m_secondPoint[2]);
-    Write(vector, m_vector[0], m_vector[1], m_vector[2]);
+    VELMWriteTriple(m_firstPoint, firstPoint);
+    VELMWriteTriple(m_secondPoint, secondPoint);
+    VELMWriteTriple(m_vector, vector);
     return m_orientationSet ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
 }
 

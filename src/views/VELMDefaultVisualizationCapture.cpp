@@ -7,15 +7,6 @@
 #include "foundation/VELMOwnership.h"
 #include "views/VELMViewAxisRule.h"
 
-namespace {
-void Write(float* out, float x, float y, float z) {
-    out[0] = x;
-    out[1] = y;
-    out[2] = z;
-}
-
-} // namespace
-
 VELMVisualizationCapture::~VELMVisualizationCapture() = default;
 
 VELMDynamicArray<VELMPersistentID>* VELMVisualizationCapture::AccessBodyArray() {
@@ -56,9 +47,9 @@ VELMResult VELMDefaultVisualizationCapture::GetClippingPlane(float* origin, floa
     if (!m_clippingPlaneSet) {
         return VELM_RESULT_FAILURE;
     }
-    Write(origin, m_origin[0], m_origin[1], m_origin[2]);
-    Write(firstDirection, m_firstDirection[0], m_firstDirection[1], m_firstDirection[2]);
-    Write(secondDirection, m_secondDirection[0], m_secondDirection[1], m_secondDirection[2]);
+    VELMWriteTriple(m_origin, origin);
+    VELMWriteTriple(m_firstDirection, firstDirection);
+    VELMWriteTriple(m_secondDirection, secondDirection);
     return VELM_RESULT_SUCCESS;
 }
 

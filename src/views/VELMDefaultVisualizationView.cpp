@@ -6,14 +6,6 @@
 #include "VELMViewAxisRule.h"
 #include "foundation/VELMOwnership.h"
 
-namespace {
-template <class Triple> void Write(const Triple& from, float* to) {
-    to[0] = from[0];
-    to[1] = from[1];
-    to[2] = from[2];
-}
-} // namespace
-
 VELMVisualizationView::~VELMVisualizationView() = default;
 
 VELMDefaultVisualizationView::VELMDefaultVisualizationView()
@@ -40,9 +32,9 @@ VELMResult VELMDefaultVisualizationView::GetViewAxis(float* origin, float* first
     if (!origin || !firstDirection || !secondDirection) {
         return VELM_RESULT_INVALID_ARGUMENT;
     }
-    Write(m_origin, origin);
-    Write(m_firstDirection, firstDirection);
-    Write(m_secondDirection, secondDirection);
+    VELMWriteTriple(m_origin, origin);
+    VELMWriteTriple(m_firstDirection, firstDirection);
+    VELMWriteTriple(m_secondDirection, secondDirection);
     return m_viewAxisSet ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
 }
 
