@@ -10,8 +10,13 @@
 #include <unistd.h>
 
 #include "Bench.h"
+#include "SceneExtras.h"
 #include "SceneWalk.h"
 #include "readers/AssimpReader.h"
+#ifdef VELM_SCENE_HAVE_STEP
+#include "readers/StepBench.h"
+#include "readers/StepReader.h"
+#endif
 #include "viewer/ViewerPage.h"
 #include "writers/AssimpWriter.h"
 #ifdef VELM_SCENE_GLTF
@@ -44,6 +49,9 @@ const struct {
     const char* extensions;
     ReadFunction read;
 } kReaders[] = {
+#ifdef VELM_SCENE_HAVE_STEP
+    {"stp step", velmscene::ReadStepFile},
+#endif
     {"", velmscene::ReadWithAssimp},
 };
 
@@ -65,9 +73,11 @@ const char kHelp[] =
     "       velm-scene view FILE --html OUT.html [--allow-loss]\n"
     "       velm-scene --help\n"
     "\n"
-    "import FILE    reads FILE (any format assimp reads) into a visualization and prints its\n"
-    "               tree: each node with its meshes, triangles, polylines and points, then\n"
-    "               the totals and the views; a file with nothing to draw is said to be empty\n"
+    "import FILE    reads FILE (.stp and .step through Open CASCADE, any other format that\n"
+    "               assimp reads) into a visualization and prints its tree: each node with\n"
+    "               its meshes, triangles, polylines and points, then the totals and the\n"
+    "               views; a file with nothing to draw is said to be empty; then the unit,\n"
+    "               the annotations' texts and the views and captures as a consumer reads them\n"
     "  --bake       places every body in world space and resets every transform\n"
     "  --export OUT writes the visualization to OUT; the extension picks the writer:\n"
     "               glb, gltf, obj, stl, ply (stl and ply have no node tree: use --bake)\n"
@@ -78,6 +88,9 @@ const char kHelp[] =
     "               (read, bake, write) on FILE and prints the medians and their ratios\n"
     "  --format EXT the format written (glb by default)\n"
     "  --repeat N   the number of runs (5 by default)\n"
+    "bench FILE.stp times Open CASCADE alone (read, mesh) against the STEP reader (read, mesh,\n"
+    "               visualization) and prints the medians, their ratio and the peak\n"
+    "               resident size of one read of each\n"
     "view FILE      reads FILE as import does and writes it as one web page that shows it\n"
     "               in any browser, offline: its views, captures, annotations and tree\n"
     "  --html OUT   the page to write (also import's --export OUT.html)\n"
@@ -195,11 +208,12 @@ int Import(int argc, char** argv) {
         std::fprintf(stderr, "velm-scene: %s: the reader made no scene\n", input.c_str());
         return kFailed;
     }
-    if (bake && !velmscene::Bake(*root, error)) {
+    if (bake && (!velmscene::SeparateInstances(*root, error) || !velmscene::Bake(*root, error))) {
         std::fprintf(stderr, "velm-scene: cannot bake: %s\n", error.c_str());
         return kFailed;
     }
     velmscene::PrintTree(stdout, scene);
+    velmscene::PrintReadBack(stdout, scene);
     std::fflush(stdout);
     if (Report(readLosses, input) && !allowLoss) {
         return Refuse(output.empty() ? "the visualization does not hold all of the file"
@@ -300,6 +314,11 @@ int main(int argc, char** argv) {
         return View(argc - 2, argv + 2);
     }
     if (command == "bench") {
+#ifdef VELM_SCENE_HAVE_STEP
+        if (argc >= 3 && velmscene::IsStepPath(argv[2])) {
+            return velmscene::StepBench(argc - 2, argv + 2);
+        }
+#endif
         return velmscene::Bench(argc - 2, argv + 2);
     }
     return Usage(command.empty() ? "no command" : ("unknown command " + command).c_str());
