@@ -266,7 +266,10 @@ function visibleBox() {
     if (!model.shown) return box;
     model.shown.updateMatrixWorld(true);
     model.shown.traverseVisible((object) => {
-        if (object.geometry && isShown(object)) box.expandByObject(object);
+        if (!object.geometry || !object.geometry.attributes.position) return;
+        // This object's own geometry: its children are visited (or hidden) on their own.
+        if (!object.geometry.boundingBox) object.geometry.computeBoundingBox();
+        box.union(object.geometry.boundingBox.clone().applyMatrix4(object.matrixWorld));
     });
     return box;
 }
@@ -296,11 +299,6 @@ function fitAll(keepDirection = true) {
 }
 
 // --- the model tree ---
-
-function isShown(object) {
-    for (let o = object; o; o = o.parent) if (!o.visible) return false;
-    return true;
-}
 
 function buildTree(scene) {
     const tree = $('tree');
@@ -389,7 +387,7 @@ function pickAnnotation(x, y, width, height) {
     const a = new THREE.Vector3();
     const b = new THREE.Vector3();
     model.shown.traverseVisible((object) => {
-        if (!object.isLine || !isShown(object)) return;
+        if (!object.isLine) return;
         const annotation = annotationOf(object);
         if (!annotation) return;
         const position = object.geometry.attributes.position;
@@ -414,7 +412,7 @@ function pickFace(x, y, width, height) {
     raycaster.setFromCamera(new THREE.Vector2(x / width * 2 - 1, 1 - y / height * 2), camera);
     const meshes = [];
     model.shown.traverseVisible((object) => {
-        if (object.isMesh && !annotationOf(object) && isShown(object)) meshes.push(object);
+        if (object.isMesh && !annotationOf(object)) meshes.push(object);
     });
     const hit = raycaster.intersectObjects(meshes, false)[0];
     return hit ? hit.object : null;

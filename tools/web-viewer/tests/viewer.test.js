@@ -327,6 +327,35 @@ test('choosing a saved view puts the camera where the view\'s camera is', async 
     }
 });
 
+test('orbit and zoom move the camera, and Fit all brings the whole model back in sight', async () => {
+    const { page } = opened;
+    await browser.choose(page, 'all', 'All');
+    const box = await browser.canvasBox(page);
+    const [width, height] = [Math.round(box.width), Math.round(box.height)];
+    const viewOf = async () => (await page.evaluate(() => window.velmViewer.camera())).view;
+    const start = await viewOf();
+    await page.mouse.move(box.x + width / 2, box.y + height / 2);
+    await page.mouse.down();
+    await page.mouse.move(box.x + width / 2 + 120, box.y + height / 2 + 40, { steps: 5 });
+    await page.mouse.up();
+    const orbited = await viewOf();
+    assert.notDeepEqual(orbited, start, 'a drag did not orbit');
+    for (let i = 0; i < 5; ++i) await page.mouse.wheel({ deltaY: -400 });
+    assert.notDeepEqual(await viewOf(), orbited, 'the wheel did not zoom');
+
+    await page.click('#fit');
+    const projection = await pageProjection(page, width, height);
+    const points = gltf.sceneNodes(model, 0).filter((e) => e.node.mesh !== undefined)
+        .flatMap((e) => json.meshes[e.node.mesh].primitives.flatMap((p) => gltf.primitiveGeometry(model, p, e.world).positions))
+        .map((p) => projection.toPixel(p));
+    let [left, right, top, bottom] = [Infinity, -Infinity, Infinity, -Infinity];
+    for (const p of points) {
+        [left, right, top, bottom] = [Math.min(left, p.x), Math.max(right, p.x), Math.min(top, p.y), Math.max(bottom, p.y)];
+    }
+    assert.ok(left >= 0 && top >= 0 && right <= width && bottom <= height, `the model spans (${left}, ${top}) to (${right}, ${bottom})`);
+    assert.ok(Math.max((right - left) / width, (bottom - top) / height) > 0.3, 'the model is framed too small');
+});
+
 test('picking an annotation shows its text', async (t) => {
     const entries = annotationNodes(0);
     if (entries.length === 0) {
