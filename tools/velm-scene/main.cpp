@@ -8,8 +8,13 @@
 #include <vector>
 
 #include "Bench.h"
+#include "SceneExtras.h"
 #include "SceneWalk.h"
 #include "readers/AssimpReader.h"
+#ifdef VELM_SCENE_HAVE_STEP
+#include "readers/StepBench.h"
+#include "readers/StepReader.h"
+#endif
 #include "writers/AssimpWriter.h"
 #ifdef VELM_SCENE_GLTF
 #include "writers/GltfWriter.h"
@@ -41,6 +46,9 @@ const struct {
     const char* extensions;
     ReadFunction read;
 } kReaders[] = {
+#ifdef VELM_SCENE_HAVE_STEP
+    {"stp step", velmscene::ReadStepFile},
+#endif
     {"", velmscene::ReadWithAssimp},
 };
 
@@ -60,7 +68,8 @@ const char kHelp[] =
     "       velm-scene bench FILE [--format glb|gltf|obj|stl|ply] [--repeat N]\n"
     "       velm-scene --help\n"
     "\n"
-    "import FILE    reads FILE (any format assimp reads) into a visualization and prints its\n"
+    "import FILE    reads FILE (.stp and .step through Open CASCADE, any other format assimp\n"
+    "               reads) into a visualization and prints its\n"
     "               tree: each node with its meshes, triangles, polylines and points, then\n"
     "               the totals and the views; a file with nothing to draw is said to be empty\n"
     "  --bake       places every body in world space and resets every transform\n"
@@ -186,11 +195,12 @@ int Import(int argc, char** argv) {
         std::fprintf(stderr, "velm-scene: %s: the reader made no scene\n", input.c_str());
         return kFailed;
     }
-    if (bake && !velmscene::Bake(*root, error)) {
+    if (bake && (!velmscene::SeparateInstances(*root, error) || !velmscene::Bake(*root, error))) {
         std::fprintf(stderr, "velm-scene: cannot bake: %s\n", error.c_str());
         return kFailed;
     }
     velmscene::PrintTree(stdout, scene);
+    velmscene::PrintReadBack(stdout, scene);
     std::fflush(stdout);
     if (Report(readLosses, input) && !allowLoss) {
         return Refuse(output.empty() ? "the visualization does not hold all of the file"
@@ -236,6 +246,11 @@ int main(int argc, char** argv) {
         return Import(argc - 2, argv + 2);
     }
     if (command == "bench") {
+#ifdef VELM_SCENE_HAVE_STEP
+        if (argc >= 3 && velmscene::IsStepPath(argv[2])) {
+            return velmscene::StepBench(argc - 2, argv + 2);
+        }
+#endif
         return velmscene::Bench(argc - 2, argv + 2);
     }
     return Usage(command.empty() ? "no command" : ("unknown command " + command).c_str());

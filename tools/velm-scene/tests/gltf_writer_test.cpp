@@ -26,6 +26,9 @@
 #include "SceneWalk.h"
 #include "WorldGeometry.h"
 #include "readers/AssimpReader.h"
+#ifdef VELM_STEP_DATA
+#include "readers/StepReader.h"
+#endif
 #include "writers/GltfWriter.h"
 
 namespace {
@@ -221,8 +224,9 @@ bool Write(VELMVisualizationExporter& exporter, const std::string& path, std::st
 
 // The model's triangles in world space, read through the interfaces as a writer would: each
 // node's transform (row vectors) composed with its ancestors', tessellation indices naming
-// points by the offset of their x coordinates.
-std::vector<Triangle> ModelTriangles(const VELMVisualizationSceneGraphNode& root) {
+// points by the offset of their x coordinates; scaled to metres by scale.
+std::vector<Triangle> ModelTriangles(const VELMVisualizationSceneGraphNode& root,
+                                     float scale = 1.0f) {
     std::vector<Triangle> triangles;
     std::vector<
         std::pair<const VELMVisualizationSceneGraphNode*, VELMDefaultVisualizationTransform>>
@@ -253,21 +257,38 @@ std::vector<Triangle> ModelTriangles(const VELMVisualizationSceneGraphNode& root
             mesh->GetPoints(points);
             points->GetPoints(xyz, count);
             mesh->GetMeshDefinition(tessellations, color);
-            VELMVisualizationTessellationArray::VELMVisualizationTessellationFormat format{};
-            const int* data = nullptr;
-            int integers = 0;
-            tessellations->GetTessellationData(0, format, data, integers);
-            for (int t = 0; t + 2 < integers; t += 3) {
-                Triangle triangle;
-                for (int k = 0; k < 3; ++k) {
-                    float in[3] = {xyz[data[t + k]], xyz[data[t + k] + 1], xyz[data[t + k] + 2]};
-                    world.Transform(in, &triangle[3 * k], true);
+            int entries = 0;
+            tessellations->GetTessellationCount(entries);
+            for (int e = 0; e < entries; ++e) {
+                VELMVisualizationTessellationArray::VELMVisualizationTessellationFormat format{};
+                const int* data = nullptr;
+                int integers = 0;
+                tessellations->GetTessellationData(e, format, data, integers);
+                for (int t = 0; t + 2 < integers; t += 3) {
+                    Triangle triangle;
+                    for (int k = 0; k < 3; ++k) {
+                        float in[3] = {xyz[data[t + k]], xyz[data[t + k] + 1],
+                                       xyz[data[t + k] + 2]};
+                        world.Transform(in, &triangle[3 * k], true);
+                        for (int c = 0; c < 3; ++c) {
+                            triangle[3 * k + c] *= scale;
+                        }
+                    }
+                    triangles.push_back(triangle);
                 }
-                triangles.push_back(triangle);
             }
         }
     }
     return triangles;
+}
+
+// A test name for a parameter that is a file path: its stem, in letters, digits and _.
+std::string FileStem(const ::testing::TestParamInfo<const char*>& info) {
+    std::string name = std::filesystem::path(info.param).stem().string();
+    for (char& c : name) {
+        c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    }
+    return name;
 }
 
 class DemoFiles : public ::testing::TestWithParam<const char*> {};
@@ -543,14 +564,7 @@ TEST_P(GltfModel, IsValidAndKeepsTrianglesPositionsAndTree) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, GltfModel, ::testing::ValuesIn(kModels),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string name = std::filesystem::path(info.param).stem().string();
-                             for (char& c : name) {
-                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             }
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Models, GltfModel, ::testing::ValuesIn(kModels), FileStem);
 
 // A mesh referenced by several nodes goes out once: the 2CylinderEngine file's own count of
 // meshes, each point array one accessor.
@@ -679,5 +693,53 @@ TEST(GltfMalformed, IsReportedWithWhatAndWhereAndNothingIsWritten) {
         }
     }
 }
+
+#ifdef VELM_STEP_DATA
+// The STEP files as the tool reads them: valid files, the model's triangles in world space (in
+// metres), a camera per view, a scene per capture.
+class GltfStep : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(GltfStep, IsValidAndHoldsTheTrianglesViewsAndCaptures) {
+    velmscene::Visualization visualization;
+    velmscene::Losses losses;
+    std::string error;
+    ASSERT_EQ(velmscene::ReadStepFile(std::string(VELM_STEP_DATA) + "/" + GetParam(), visualization,
+                                      losses, error),
+              velmscene::Outcome::kDone)
+        << error;
+    VELMVisualizationExporter& exporter = visualization.exporter;
+    const std::string path = Scratch(std::filesystem::path(GetParam()).stem().string() + ".glb");
+    ASSERT_TRUE(Write(exporter, path, error)) << error;
+    EXPECT_VALID(path);
+    const Gltf gltf = ReadGltf(path);
+    const float metres = gltf.doc["scenes"][0]["extras"]["velm"]["metresPerUnit"].get<float>();
+    EXPECT_EQ(metres, 0.001f); // the files are in millimetres
+    VELMVisualizationSceneGraphNode* root = nullptr;
+    ASSERT_TRUE(exporter.GetSceneRoot(root).IsSuccess());
+    const std::vector<Triangle> expected = ModelTriangles(*root, metres);
+    const WorldGeometry written = ReadWorld(path);
+    EXPECT_EQ(Unmatched(expected, written.triangles, 1e-5f * std::max(written.extent, 1e-3f)), "");
+
+    int views = 0, captures = 0;
+    VELMVisualizationViewArray* viewArray = nullptr;
+    VELMVisualizationCaptureArray* captureArray = nullptr;
+    if (exporter.GetViews(viewArray).IsSuccess()) {
+        viewArray->GetViewCount(views);
+    }
+    if (exporter.GetCaptures(captureArray).IsSuccess()) {
+        captureArray->GetCaptureCount(captures);
+    }
+    Assimp::Importer importer;
+    const aiScene* back = importer.ReadFile(path, ImportFlags());
+    ASSERT_NE(back, nullptr) << importer.GetErrorString();
+    EXPECT_EQ(back->mNumCameras, static_cast<unsigned int>(views));
+    EXPECT_EQ(gltf.doc["scenes"].size(), static_cast<std::size_t>(1 + captures));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, GltfStep,
+                         ::testing::Values("nist_ftc_08_asme1_ap242-2.stp", "bug32745_pmi1.stp",
+                                           "as1-oc-214-mat.stp", "screw.step", "linkrods.step"),
+                         FileStem);
+#endif
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <assimp/postprocess.h>
 #include <gtest/gtest.h>
 
+#include "RunTool.h"
 #include "SceneWalk.h"
 #include "WorldGeometry.h"
 #include "readers/AssimpReader.h"
@@ -425,22 +426,7 @@ TEST(TransformConvention, MapsPointsAsAssimpDoes) {
     }
 }
 
-// Runs the tool, returns its exit code and what it wrote on both streams.
-int RunTool(const std::string& arguments, std::string& output) {
-    const std::string command = std::string("'") + VELM_SCENE_TOOL + "' " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        return -1;
-    }
-    char buffer[4096];
-    std::size_t read = 0;
-    output.clear();
-    while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        output.append(buffer, read);
-    }
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+using velmscene::testing::RunTool;
 
 TEST(Tool, UnreadableFilesGetAnErrorAndExitCodeTwo) {
     // An OFF file with fewer faces than its header announces leaves a face without indices,

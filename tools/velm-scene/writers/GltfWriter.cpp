@@ -1152,31 +1152,36 @@ int Builder::CameraNode(const CameraPose& pose, const std::string& name, json ex
         q[2] = 0.25 * s;
     }
     const double norm = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
-    const Vec eye = Scaled(pose.eye, m_scale);
+    Vec eye = Scaled(pose.eye, m_scale);
     Vec centre = Scaled(pose.target, m_scale);
     double radius = 0.0;
     if (!m_world.Empty()) {
-        centre = Scaled(Scaled(Vec{m_world.lo[0] + m_world.hi[0], m_world.lo[1] + m_world.hi[1],
-                                   m_world.lo[2] + m_world.hi[2]},
-                               0.5),
-                        m_scale);
+        centre = Scaled(Vec{m_world.lo[0] + m_world.hi[0], m_world.lo[1] + m_world.hi[1],
+                            m_world.lo[2] + m_world.hi[2]},
+                        0.5 * m_scale);
         radius = 0.5 * Length(Sub(m_world.hi, m_world.lo)) * m_scale;
     }
     if (!(radius > 0.0)) {
         radius = Length(Sub(pose.target, pose.eye)) * m_scale;
     }
-    const double distance = Length(Sub(centre, eye));
-    const double zfar = distance + 2.0 * radius;
     json camera = {{"name", name}};
     if (pose.perspective) {
-        const double znear = std::max(1e-3 * zfar, 1e-9);
+        const double zfar = Length(Sub(centre, eye)) + 2.0 * radius;
         camera["type"] = "perspective";
-        camera["perspective"] = {{"yfov", pose.yfov}, {"znear", znear}, {"zfar", zfar}};
+        camera["perspective"] = {
+            {"yfov", pose.yfov}, {"znear", std::max(1e-3 * zfar, 1e-9)}, {"zfar", zfar}};
     } else {
+        // Moving an orthographic camera along its view direction changes nothing but what its
+        // near plane cuts: one standing inside the model steps back until all of it is ahead.
+        const double ahead = Dot(Sub(centre, eye), forward);
+        const double back = std::max(0.0, 1.01 * radius - ahead);
+        eye = Sub(eye, Scaled(forward, back));
         const double magnification = 0.5 * pose.zoom * m_scale;
         camera["type"] = "orthographic";
-        camera["orthographic"] = {
-            {"xmag", magnification}, {"ymag", magnification}, {"znear", 0.0}, {"zfar", zfar}};
+        camera["orthographic"] = {{"xmag", magnification},
+                                  {"ymag", magnification},
+                                  {"znear", 0.0},
+                                  {"zfar", ahead + back + 1.01 * radius}};
     }
     m_cameras.push_back(std::move(camera));
     json node = {{"name", UniqueCameraName(name)},
