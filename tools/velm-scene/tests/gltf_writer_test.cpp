@@ -486,6 +486,27 @@ TEST(GltfViews, EachViewIsACameraAndEachCaptureAScene) {
     EXPECT_EQ(gltf.doc["meshes"].size(), 2u);
 }
 
+// A drawing of annotations alone (no geometry) and an empty tree are files of their own.
+TEST(GltfViews, AnnotationsAloneAndAnEmptyTreeAreValidFiles) {
+    VELMDocument document;
+    VELMDefaultVisualizationExporter annotations(&document);
+    ASSERT_TRUE(demo::ReadAnnotationsOnly(annotations).IsSuccess());
+    VELMDefaultVisualizationExporter empty(&document);
+    VELMDefaultVisualizationSceneGraphNodeHandle root(new VELMDefaultVisualizationSceneGraphNode);
+    root->SetName(VELMVisualizationSceneGraphNode::VELM_VIS_NODE_ROOT);
+    empty.SetSceneRoot(root);
+    const std::string drawing = Scratch("annotations-only.glb");
+    const std::string nothing = Scratch("empty.glb");
+    std::string error;
+    ASSERT_TRUE(Write(annotations, drawing, error)) << error;
+    ASSERT_TRUE(Write(empty, nothing, error)) << error;
+    EXPECT_VALID(drawing, nothing);
+    const Gltf gltf = ReadGltf(drawing);
+    EXPECT_EQ(gltf.SceneNames(1).count("FlatnessGeomTol"), 1u);
+    EXPECT_EQ(gltf.doc["cameras"].size(), 1u);
+    EXPECT_EQ(ReadGltf(nothing).doc["nodes"], json::array({{{"name", "Root"}}}));
+}
+
 // A length unit is applied once, on Root, and cameras (outside Root) are placed in metres.
 TEST(GltfUnits, TheRootCarriesTheScaleToMetres) {
     Demo scene;

@@ -1518,6 +1518,21 @@ std::vector<unsigned char> GlbBytes(const GltfFile& file) {
 }
 
 namespace {
+// A file name as a relative URI: bytes other than letters, digits and -._~ percent-encoded.
+std::string UriOf(const std::string& name) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string uri;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || c == '-' || c == '.' || c == '_' || c == '~') {
+            uri.push_back(c);
+        } else {
+            uri += {'%', hex[byte >> 4], hex[byte & 15]};
+        }
+    }
+    return uri;
+}
+
 std::string LowerExtension(const std::string& path) {
     std::string extension = std::filesystem::path(path).extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
@@ -1538,7 +1553,7 @@ bool WriteGltfFile(VELMVisualizationExporter& exporter, const std::string& path,
     const std::string binPath =
         binary ? std::string()
                : (target.parent_path() / (target.stem().string() + ".bin")).string();
-    const std::string binUri = binary ? std::string() : target.stem().string() + ".bin";
+    const std::string binUri = binary ? std::string() : UriOf(target.stem().string() + ".bin");
     GltfFile file;
     if (!BuildGltf(exporter, binUri, file, error)) {
         return false;
