@@ -14,7 +14,6 @@
 #include <map>
 #include <set>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include <assimp/Importer.hpp>
@@ -23,7 +22,9 @@
 #include <nlohmann/json.hpp>
 
 #include "DemoScene.h"
+#include "RunTool.h"
 #include "SceneWalk.h"
+#include "TestModels.h"
 #include "WorldGeometry.h"
 #include "readers/AssimpReader.h"
 #ifdef VELM_STEP_DATA
@@ -41,18 +42,10 @@ using velmscene::testing::Unmatched;
 using velmscene::testing::Vertex;
 using velmscene::testing::WorldGeometry;
 
-// Models with node hierarchies whose accumulated transforms are rigid, small to medium.
-const char* const kModels[] = {
-    "glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb",
-    "X/BCN_Epileptic.X",
-    "3DS/cubes_with_alpha.3DS",
-    "glTF/CesiumMilkTruck/CesiumMilkTruck.gltf",
-    "Collada/anims_with_full_rotations_between_keys.DAE",
-};
-
-std::string ModelPath(const std::string& model) {
-    return std::string(VELM_ASSIMP_MODELS) + "/" + model;
-}
+using velmscene::testing::ExpectSameTree;
+using velmscene::testing::kModels;
+using velmscene::testing::ModelPath;
+using velmscene::testing::ReadWorld;
 
 // A model read by the tool's assimp reader, and the file as assimp reads it with the same flags.
 struct Loaded {
@@ -69,13 +62,6 @@ void Load(const std::string& model, Loaded& loaded) {
     ASSERT_EQ(velmscene::ReadWithAssimp(ModelPath(model), loaded.visualization, losses, error),
               velmscene::Outcome::kDone)
         << error;
-}
-
-WorldGeometry ReadWorld(const std::string& path) {
-    WorldGeometry world;
-    std::string error;
-    EXPECT_TRUE(velmscene::testing::ReadWorld(path, world, error)) << path << ": " << error;
-    return world;
 }
 
 std::string Scratch(const std::string& name) {
@@ -95,19 +81,7 @@ bool Validate(const std::vector<std::string>& paths, std::string& report) {
     for (const std::string& path : paths) {
         command += " '" + path + "'";
     }
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) {
-        report = "cannot run node";
-        return false;
-    }
-    char buffer[4096];
-    std::size_t read = 0;
-    report.clear();
-    while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        report.append(buffer, read);
-    }
-    const int status = pclose(pipe);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return velmscene::testing::RunCommand(command, report) == 0;
 }
 
 #define EXPECT_VALID(...)                                                                          \
@@ -566,23 +540,7 @@ TEST_P(GltfModel, IsValidAndKeepsTrianglesPositionsAndTree) {
     const aiNode* geometry = root->mChildren[0];
     ASSERT_STREQ(geometry->mName.C_Str(), "Geometry");
     ASSERT_EQ(geometry->mNumChildren, 1u);
-    std::vector<std::pair<const aiNode*, const aiNode*>> stack{
-        {loaded.scene->mRootNode, geometry->mChildren[0]}};
-    while (!stack.empty()) {
-        const auto [original, reread] = stack.back();
-        stack.pop_back();
-        EXPECT_STREQ(reread->mName.C_Str(), original->mName.C_Str());
-        for (int r = 0; r < 4; ++r) {
-            for (int c = 0; c < 4; ++c) {
-                EXPECT_NEAR(reread->mTransformation[r][c], original->mTransformation[r][c], 1e-5f);
-            }
-        }
-        ASSERT_EQ(reread->mNumChildren, original->mNumChildren) << original->mName.C_Str();
-        ASSERT_EQ(reread->mNumMeshes, original->mNumMeshes) << original->mName.C_Str();
-        for (unsigned int i = 0; i < original->mNumChildren; ++i) {
-            stack.emplace_back(original->mChildren[i], reread->mChildren[i]);
-        }
-    }
+    ExpectSameTree(*loaded.scene->mRootNode, *geometry->mChildren[0]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, GltfModel, ::testing::ValuesIn(kModels), FileStem);
