@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include <BRepMesh_IncrementalMesh.hxx>
-#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Poly_Triangulation.hxx>
 #include <STEPCAFControl_Reader.hxx>
@@ -41,7 +39,6 @@
 #include <XCAFDoc_Dimension.hxx>
 #include <XCAFDoc_DocumentTool.hxx>
 #include <XCAFDoc_GeomTolerance.hxx>
-#include <XCAFDoc_ShapeTool.hxx>
 #include <XCAFDoc_View.hxx>
 #include <XCAFDoc_ViewTool.hxx>
 #include <XCAFView_Object.hxx>
@@ -100,6 +97,20 @@ template <class Primitive> std::vector<float> PointsOf(Primitive& primitive) {
     return std::vector<float>(xyz, xyz + 3 * count);
 }
 
+// Text i of a PMI body as a consumer reads it: its string and anchor; "?" when unreadable.
+std::string TextOf(const VELMVisualizationPMIBody& body, int i, float anchor[3]) {
+    VELMVisualizationText* text = nullptr;
+    VELMString string;
+    VELMVisualizationTextProperties* properties = nullptr;
+    VELMVisualizationColor* color = nullptr;
+    if (body.GetText(i, text).IsFailure() || text->GetText(string, properties, color).IsFailure()) {
+        return "?";
+    }
+    float direction[3], normal[3];
+    properties->GetTextProperties(anchor, direction, normal);
+    return string.toUTF8();
+}
+
 // The triangles of a mesh as their corners, in the mesh's winding.
 void AppendTriangles(VELMVisualizationMesh& mesh, std::vector<Triangle>& triangles) {
     const std::vector<float> xyz = PointsOf(mesh);
@@ -131,8 +142,7 @@ void AppendTriangles(VELMVisualizationMesh& mesh, std::vector<Triangle>& triangl
 struct OcctDocument {
     explicit OcctDocument(const std::string& name) {
         XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", document);
-        reader.SetGDTMode(true);
-        reader.SetViewMode(true);
+        velmscene::ConfigureReader(reader);
         EXPECT_EQ(reader.ReadFile(StepPath(name).c_str()), IFSelect_RetDone);
         XCAFDoc_DocumentTool::SetLengthUnit(document, 0.001); // the test files are in mm
         EXPECT_TRUE(reader.Transfer(document));
@@ -193,17 +203,8 @@ TEST_P(BrepFiles, WorldTrianglesEqualOpenCascadesOwnMeshing) {
     }
 
     OcctDocument reference(GetParam());
-    Handle(XCAFDoc_ShapeTool) shapes = XCAFDoc_DocumentTool::ShapeTool(reference.document->Main());
-    TDF_LabelSequence labels;
-    shapes->GetFreeShapes(labels);
-    BRep_Builder builder;
-    TopoDS_Compound all;
-    builder.MakeCompound(all);
-    for (const TDF_Label& label : labels) {
-        builder.Add(all, XCAFDoc_ShapeTool::GetShape(label));
-    }
-    BRepMesh_IncrementalMesh(all, scene->report.linearDeflection, Standard_False,
-                             velmscene::StepOptions().angularDeflection, Standard_True);
+    const TopoDS_Compound all = velmscene::FreeShapesOf(reference.document);
+    velmscene::MeshShapes(all, scene->report.linearDeflection, velmscene::StepOptions());
     std::vector<Triangle> expected;
     float extent = 0;
     for (TopExp_Explorer explorer(all, TopAbs_FACE); explorer.More(); explorer.Next()) {
@@ -337,15 +338,8 @@ TEST(StepReader, FeatureControlFrameIsLaidOutCellByCell) {
     const std::vector<std::string> cells = {"\u2316", "\u23000.05\u24C2", "A", "B"};
     float previous = -1e30f;
     for (int i = 0; i < texts; ++i) {
-        VELMVisualizationText* text = nullptr;
-        VELMString string;
-        VELMVisualizationTextProperties* properties = nullptr;
-        VELMVisualizationColor* color = nullptr;
-        ASSERT_TRUE(frame->GetText(i, text).IsSuccess());
-        ASSERT_TRUE(text->GetText(string, properties, color).IsSuccess());
-        EXPECT_EQ(string.toUTF8(), cells[static_cast<std::size_t>(i)]);
-        float anchor[3], direction[3], normal[3];
-        properties->GetTextProperties(anchor, direction, normal);
+        float anchor[3];
+        EXPECT_EQ(TextOf(*frame, i, anchor), cells[static_cast<std::size_t>(i)]);
         EXPECT_GT(anchor[0], previous) << i;
         EXPECT_FLOAT_EQ(anchor[1], 22.0f) << i;
         EXPECT_FLOAT_EQ(anchor[2], 30.0f) << i;
@@ -626,14 +620,9 @@ TEST(StepReader, DimensionsCarryTheirValuesAndLinkToFacesThatExist) {
         ASSERT_TRUE(label.FindAttribute(XCAFDoc_Dimension::GetID(), attribute));
         char value[32];
         std::snprintf(value, sizeof value, "%g", attribute->GetObject()->GetValue());
-        VELMVisualizationText* text = nullptr;
-        VELMString string;
-        VELMVisualizationTextProperties* properties = nullptr;
-        VELMVisualizationColor* color = nullptr;
-        ASSERT_TRUE(body.GetText(0, text).IsSuccess());
-        ASSERT_TRUE(text->GetText(string, properties, color).IsSuccess());
-        EXPECT_NE(string.toUTF8().find(value), std::string::npos)
-            << string.toUTF8() << " lacks " << value;
+        float anchor[3];
+        const std::string string = TextOf(body, 0, anchor);
+        EXPECT_NE(string.find(value), std::string::npos) << string << " lacks " << value;
         const VELMDynamicArray<VELMPersistentID>* links = nullptr;
         if (body.GetLinkPIDs(links).IsSuccess()) {
             for (int k = 0; k < links->Count(); ++k) {
