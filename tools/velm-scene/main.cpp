@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "Bench.h"
 #include "SceneExtras.h"
 #include "SceneWalk.h"
@@ -141,6 +143,47 @@ int Refuse(const char* why) {
     return kLost;
 }
 
+// Runs a writer into a folder of its own beside OUT (with whatever files go with OUT, such as
+// an obj's mtl); only a complete run moves them to their place, so a failure or a refused
+// loss leaves nothing behind.
+int Write(WriteFunction write, VELMVisualizationExporter& scene, const std::string& output,
+          bool allowLoss) {
+    namespace fs = std::filesystem;
+    const fs::path target = fs::absolute(output);
+    const fs::path staging =
+        target.parent_path() / (".velm-scene-" + std::to_string(getpid()) + ".tmp");
+    std::error_code failure;
+    if (!fs::create_directory(staging, failure)) {
+        std::fprintf(stderr, "velm-scene: cannot write beside %s: %s\n", output.c_str(),
+                     failure ? failure.message().c_str() : "the staging folder exists");
+        return kFailed;
+    }
+    Losses losses;
+    std::string error;
+    const Outcome written = write(scene, (staging / target.filename()).string(), losses, error);
+    const bool lost = Report(losses, output);
+    if (written == Outcome::kDone && (!lost || allowLoss)) {
+        for (const fs::directory_entry& file : fs::directory_iterator(staging, failure)) {
+            fs::rename(file.path(), target.parent_path() / file.path().filename(), failure);
+            if (failure) {
+                break;
+            }
+        }
+    }
+    std::error_code ignored;
+    fs::remove_all(staging, ignored);
+    if (written != Outcome::kDone || failure) {
+        std::fprintf(stderr, "velm-scene: cannot write %s: %s\n", output.c_str(),
+                     failure ? failure.message().c_str() : error.c_str());
+        return kFailed;
+    }
+    if (lost && !allowLoss) {
+        return Refuse("the output cannot hold all of the visualization, so nothing was written");
+    }
+    std::printf("wrote %s\n", output.c_str());
+    return kDone;
+}
+
 int Import(int argc, char** argv) {
     std::string input;
     std::string output;
@@ -170,8 +213,12 @@ int Import(int argc, char** argv) {
         return kUsage;
     }
     if (!output.empty() && !write) {
-        std::fprintf(stderr, "velm-scene: %s: the extension is not glb, gltf, obj, stl or ply\n",
-                     output.c_str());
+        std::string known;
+        for (const auto& writer : kWriters) {
+            known += std::string(known.empty() ? "" : " ") + writer.extensions;
+        }
+        std::fprintf(stderr, "velm-scene: %s: no writer takes this extension (%s)\n",
+                     output.c_str(), known.c_str());
         return kUsage;
     }
 
@@ -208,22 +255,7 @@ int Import(int argc, char** argv) {
     if (!write) {
         return kDone;
     }
-    Losses writeLosses;
-    const Outcome written = write(scene, output, writeLosses, error);
-    const bool lost = Report(writeLosses, output);
-    if (written != Outcome::kDone || (lost && !allowLoss)) {
-        // No half-written or partial output is left behind.
-        std::error_code ignored;
-        std::filesystem::remove(output, ignored);
-        if (written != Outcome::kDone) {
-            std::fprintf(stderr, "velm-scene: cannot write %s: %s\n", output.c_str(),
-                         error.c_str());
-            return kFailed;
-        }
-        return Refuse("the output cannot hold all of the visualization, so it was removed");
-    }
-    std::printf("wrote %s\n", output.c_str());
-    return kDone;
+    return Write(write, scene, output, allowLoss);
 }
 
 } // namespace
