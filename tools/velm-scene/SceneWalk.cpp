@@ -83,6 +83,21 @@ void Losses::Add(const std::string& what, std::int64_t count) {
     m_counts.emplace_back(what, count);
 }
 
+namespace {
+
+// A polyline of an open or closed chain counts with its segments; other wires do not.
+void CountWire(const VELMVisualizationWire* wire, MeshCounts& counts) {
+    const float* points = nullptr;
+    int pointCount = 0;
+    std::vector<std::pair<int, int>> segments;
+    if (wire && ChainOf(*wire, points, pointCount, segments)) {
+        ++counts.polylines;
+        counts.segments += static_cast<std::int64_t>(segments.size());
+    }
+}
+
+} // namespace
+
 MeshCounts CountBody(const VELMVisualizationMeshBody* body) {
     MeshCounts counts;
     int faces = 0;
@@ -122,14 +137,8 @@ MeshCounts CountBody(const VELMVisualizationMeshBody* body) {
     body->GetEdgeCount(edges);
     for (int i = 0; i < edges; ++i) {
         VELMVisualizationWire* wire = nullptr;
-        const float* points = nullptr;
-        int pointCount = 0;
-        std::vector<std::pair<int, int>> segments;
-        if (body->GetEdge(i, wire).IsSuccess() && wire &&
-            ChainOf(*wire, points, pointCount, segments)) {
-            ++counts.polylines;
-            counts.segments += static_cast<std::int64_t>(segments.size());
-        }
+        body->GetEdge(i, wire);
+        CountWire(wire, counts);
     }
     return counts;
 }
@@ -140,16 +149,10 @@ MeshCounts CountBody(const VELMVisualizationWireBody* body) {
     if (!body || body->GetWireCount(wires).IsFailure()) {
         return counts;
     }
-    std::vector<std::pair<int, int>> segments;
     for (int i = 0; i < wires; ++i) {
         VELMVisualizationWire* wire = nullptr;
-        const float* points = nullptr;
-        int pointCount = 0;
-        if (body->GetWire(i, wire).IsSuccess() && wire &&
-            ChainOf(*wire, points, pointCount, segments)) {
-            ++counts.polylines;
-            counts.segments += static_cast<std::int64_t>(segments.size());
-        }
+        body->GetWire(i, wire);
+        CountWire(wire, counts);
     }
     return counts;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "Bench.h"
 #include "SceneExtras.h"
 #include "SceneWalk.h"
@@ -68,10 +70,11 @@ const char kHelp[] =
     "       velm-scene bench FILE [--format glb|gltf|obj|stl|ply] [--repeat N]\n"
     "       velm-scene --help\n"
     "\n"
-    "import FILE    reads FILE (.stp and .step through Open CASCADE, any other format assimp\n"
-    "               reads) into a visualization and prints its\n"
-    "               tree: each node with its meshes, triangles, polylines and points, then\n"
-    "               the totals and the views; a file with nothing to draw is said to be empty\n"
+    "import FILE    reads FILE (.stp and .step through Open CASCADE, any other format that\n"
+    "               assimp reads) into a visualization and prints its tree: each node with\n"
+    "               its meshes, triangles, polylines and points, then the totals and the\n"
+    "               views; a file with nothing to draw is said to be empty; then the unit,\n"
+    "               the annotations' texts and the views and captures as a consumer reads them\n"
     "  --bake       places every body in world space and resets every transform\n"
     "  --export OUT writes the visualization to OUT; the extension picks the writer:\n"
     "               glb, gltf, obj, stl, ply (stl and ply have no node tree: use --bake)\n"
@@ -82,6 +85,9 @@ const char kHelp[] =
     "               (read, bake, write) on FILE and prints the medians and their ratios\n"
     "  --format EXT the format written (glb by default)\n"
     "  --repeat N   the number of runs (5 by default)\n"
+    "bench FILE.stp times Open CASCADE alone (read, mesh) against the STEP reader (read, mesh,\n"
+    "               visualization) and prints the medians, their ratio and the peak\n"
+    "               resident size of one read of each\n"
     "--help         prints this text\n"
     "\n"
     "exit codes: 0 done, 1 bad usage, 2 the file cannot be read, 3 the visualization cannot\n"
@@ -143,6 +149,47 @@ int Refuse(const char* why) {
     return kLost;
 }
 
+// Runs a writer into a folder of its own beside OUT (with whatever files go with OUT, such as
+// an obj's mtl); only a complete run moves them to their place, so a failure or a refused
+// loss leaves nothing behind.
+int Write(WriteFunction write, VELMVisualizationExporter& scene, const std::string& output,
+          bool allowLoss) {
+    namespace fs = std::filesystem;
+    const fs::path target = fs::absolute(output);
+    const fs::path staging =
+        target.parent_path() / (".velm-scene-" + std::to_string(getpid()) + ".tmp");
+    std::error_code failure;
+    if (!fs::create_directory(staging, failure)) {
+        std::fprintf(stderr, "velm-scene: cannot write beside %s: %s\n", output.c_str(),
+                     failure ? failure.message().c_str() : "the staging folder exists");
+        return kFailed;
+    }
+    Losses losses;
+    std::string error;
+    const Outcome written = write(scene, (staging / target.filename()).string(), losses, error);
+    const bool lost = Report(losses, output);
+    if (written == Outcome::kDone && (!lost || allowLoss)) {
+        for (const fs::directory_entry& file : fs::directory_iterator(staging, failure)) {
+            fs::rename(file.path(), target.parent_path() / file.path().filename(), failure);
+            if (failure) {
+                break;
+            }
+        }
+    }
+    std::error_code ignored;
+    fs::remove_all(staging, ignored);
+    if (written != Outcome::kDone || failure) {
+        std::fprintf(stderr, "velm-scene: cannot write %s: %s\n", output.c_str(),
+                     failure ? failure.message().c_str() : error.c_str());
+        return kFailed;
+    }
+    if (lost && !allowLoss) {
+        return Refuse("the output cannot hold all of the visualization, so nothing was written");
+    }
+    std::printf("wrote %s\n", output.c_str());
+    return kDone;
+}
+
 int Import(int argc, char** argv) {
     std::string input;
     std::string output;
@@ -172,8 +219,12 @@ int Import(int argc, char** argv) {
         return kUsage;
     }
     if (!output.empty() && !write) {
-        std::fprintf(stderr, "velm-scene: %s: the extension is not glb, gltf, obj, stl or ply\n",
-                     output.c_str());
+        std::string known;
+        for (const auto& writer : kWriters) {
+            known += std::string(known.empty() ? "" : " ") + writer.extensions;
+        }
+        std::fprintf(stderr, "velm-scene: %s: no writer takes this extension (%s)\n",
+                     output.c_str(), known.c_str());
         return kUsage;
     }
 
@@ -210,22 +261,7 @@ int Import(int argc, char** argv) {
     if (!write) {
         return kDone;
     }
-    Losses writeLosses;
-    const Outcome written = write(scene, output, writeLosses, error);
-    const bool lost = Report(writeLosses, output);
-    if (written != Outcome::kDone || (lost && !allowLoss)) {
-        // No half-written or partial output is left behind.
-        std::error_code ignored;
-        std::filesystem::remove(output, ignored);
-        if (written != Outcome::kDone) {
-            std::fprintf(stderr, "velm-scene: cannot write %s: %s\n", output.c_str(),
-                         error.c_str());
-            return kFailed;
-        }
-        return Refuse("the output cannot hold all of the visualization, so it was removed");
-    }
-    std::printf("wrote %s\n", output.c_str());
-    return kDone;
+    return Write(write, scene, output, allowLoss);
 }
 
 } // namespace

@@ -543,6 +543,12 @@ bool BuildDrawnPmi(const step::TessellatedContent& content, step::PmiBranches& b
             annotation.hasColor
                 ? colors.Get(annotation.rgb[0], annotation.rgb[1], annotation.rgb[2], 1.0)
                 : nullptr;
+        for (int face : annotation.faces) {
+            if (body->AddLinkPID(VELMPersistentID(VELMString(("#" + std::to_string(face)).c_str())))
+                    .IsFailure()) {
+                return false;
+            }
+        }
         for (const std::vector<float>& xyz : annotation.polylines) {
             VELMDefaultVisualizationPolylineHandle polyline =
                 step::NewPolyline(xyz, color, VELMString());
@@ -634,11 +640,7 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
     }
     SilenceOpenCascade();
     STEPCAFControl_Reader reader;
-    reader.SetColorMode(true);
-    reader.SetNameMode(true);
-    reader.SetLayerMode(false);
-    reader.SetGDTMode(true);
-    reader.SetViewMode(true);
+    ConfigureReader(reader);
     if (reader.ReadFile(path.c_str()) != IFSelect_RetDone) {
         error = "Open CASCADE cannot parse it";
         return nullptr;
@@ -659,6 +661,7 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
     report.unitName =
         unit ? unit->name : (lengthUnits.IsEmpty() ? "none" : lengthUnits.First().ToCString());
     report.unit = unit ? unit->unit : VELM_UNIT_NONE;
+    report.metresPerUnit = unit ? unit->metres : 0.0;
     scene->document.SetUnit(report.unit);
 
     Handle(TDocStd_Document) document;
@@ -681,18 +684,10 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
         return nullptr;
     }
 
-    Handle(XCAFDoc_ShapeTool) shapes = XCAFDoc_DocumentTool::ShapeTool(document->Main());
     TDF_LabelSequence freeShapes;
-    shapes->GetFreeShapes(freeShapes);
-    BRep_Builder builder;
-    TopoDS_Compound all;
-    builder.MakeCompound(all);
-    bool anyFace = false;
-    for (const TDF_Label& label : freeShapes) {
-        const TopoDS_Shape shape = XCAFDoc_ShapeTool::GetShape(label);
-        builder.Add(all, shape);
-        anyFace = anyFace || TopExp_Explorer(shape, TopAbs_FACE).More();
-    }
+    XCAFDoc_DocumentTool::ShapeTool(document->Main())->GetFreeShapes(freeShapes);
+    const TopoDS_Compound all = FreeShapesOf(document);
+    const bool anyFace = TopExp_Explorer(all, TopAbs_FACE).More();
     if (!anyFace && tessellated.faces.empty()) {
         error = "holds no shapes";
         XCAFApp_Application::GetApplication()->Close(document);
@@ -726,8 +721,7 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
         const double largest = std::max({xmax - xmin, ymax - ymin, zmax - zmin});
         report.linearDeflection =
             options.linearDeflection > 0 ? options.linearDeflection : 0.001 * largest;
-        BRepMesh_IncrementalMesh mesher(all, report.linearDeflection, Standard_False,
-                                        options.angularDeflection, options.parallel);
+        MeshShapes(all, report.linearDeflection, options);
         built = brep.Build(freeShapes, *geometry);
     } else {
         std::string product = "Part";
@@ -783,6 +777,31 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
 }
 
 } // namespace
+
+void ConfigureReader(STEPCAFControl_Reader& reader) {
+    reader.SetColorMode(true);
+    reader.SetNameMode(true);
+    reader.SetLayerMode(false);
+    reader.SetGDTMode(true);
+    reader.SetViewMode(true);
+}
+
+TopoDS_Compound FreeShapesOf(const Handle(TDocStd_Document) & document) {
+    TDF_LabelSequence labels;
+    XCAFDoc_DocumentTool::ShapeTool(document->Main())->GetFreeShapes(labels);
+    BRep_Builder builder;
+    TopoDS_Compound all;
+    builder.MakeCompound(all);
+    for (const TDF_Label& label : labels) {
+        builder.Add(all, XCAFDoc_ShapeTool::GetShape(label));
+    }
+    return all;
+}
+
+void MeshShapes(const TopoDS_Shape& shapes, double linearDeflection, const StepOptions& options) {
+    BRepMesh_IncrementalMesh(shapes, linearDeflection, Standard_False, options.angularDeflection,
+                             options.parallel);
+}
 
 StepScene::StepScene() : geometry(&document), pmi(&document), merged(&document, &geometry, &pmi) {}
 
@@ -844,3 +863,16 @@ Outcome ReadStepFile(const std::string& path, Visualization& into, Losses& losse
 }
 
 } // namespace velmscene
+
+// Open CASCADE keeps its sessions, its static tables and its allocator's pools in objects it
+// never frees. The leak checker of sanitizer builds leaves allocations made inside its
+// libraries (libTK*) to it, so that the tool and its tests are checked for their own leaks
+// only, and says nothing of what it left (the tool's messages are its own). Without the leak
+// checker these functions are never called.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+    return "leak:libTK\n";
+}
+
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}

@@ -206,28 +206,36 @@ void ReadGroup(const Handle(Undefined) & entity, int fileId,
     }
 }
 
-// The target of every STYLED_ITEM record of the file, by the record's number: Open CASCADE
-// leaves the target of a styled item empty when it is an entity of a type it does not know.
-std::map<int, int> StyledItemTargets(const std::string& path) {
-    std::map<int, int> targets;
+// The entity references of every record of the given types in the file, by the record's
+// number, in their order (quoted texts skipped). Open CASCADE leaves a reference empty where
+// it names an entity of a type it does not know, such as a triangulated face.
+std::map<std::string, std::map<int, std::vector<int>>>
+RecordReferences(const std::string& path, const std::vector<std::string>& types) {
+    std::map<std::string, std::map<int, std::vector<int>>> records;
     std::ifstream file(path, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(file)),
                            std::istreambuf_iterator<char>());
-    const std::string keyword = "=STYLED_ITEM(";
-    for (std::size_t at = text.find(keyword); at != std::string::npos;
-         at = text.find(keyword, at + keyword.size())) {
-        std::size_t hash = text.rfind('#', at);
-        const std::size_t end = text.find(';', at);
-        if (hash == std::string::npos || end == std::string::npos) {
-            continue;
-        }
-        const int record = std::atoi(text.c_str() + hash + 1);
-        const std::size_t lastRef = text.rfind('#', end);
-        if (lastRef != std::string::npos && lastRef > at) {
-            targets[record] = std::atoi(text.c_str() + lastRef + 1);
+    for (const std::string& type : types) {
+        const std::string keyword = "=" + type + "(";
+        for (std::size_t at = text.find(keyword); at != std::string::npos;
+             at = text.find(keyword, at + keyword.size())) {
+            const std::size_t hash = text.rfind('#', at);
+            if (hash == std::string::npos) {
+                continue;
+            }
+            std::vector<int>& references = records[type][std::atoi(text.c_str() + hash + 1)];
+            bool quoted = false;
+            for (std::size_t i = at + keyword.size(); i < text.size() && (quoted || text[i] != ';');
+                 ++i) {
+                if (text[i] == '\'') {
+                    quoted = !quoted;
+                } else if (!quoted && text[i] == '#') {
+                    references.push_back(std::atoi(text.c_str() + i + 1));
+                }
+            }
         }
     }
-    return targets;
+    return records;
 }
 
 bool ColorOf(const Handle(StepVisual_Colour) & colour, double rgb[3]) {
@@ -374,16 +382,43 @@ bool ReadTessellated(const Handle(StepData_StepModel) & model, const std::string
         content.groups.emplace_back();
         ReadGroup(group.first, group.second, faceIndex, content.groups.back());
     }
-    if (content.faces.empty() || untargeted.empty()) {
+    if (content.faces.empty()) {
         return true;
     }
-    const std::map<int, int> targets = StyledItemTargets(path);
-    for (const Handle(StepVisual_StyledItem) & styled : untargeted) {
-        auto target = targets.find(model->IdentLabel(styled));
-        if (target == targets.end()) {
+    auto records = RecordReferences(path, {"STYLED_ITEM", "DRAUGHTING_MODEL_ITEM_ASSOCIATION",
+                                           "GEOMETRIC_ITEM_SPECIFIC_USAGE"});
+    // An annotation applies to the faces that share its shape aspect: the association names
+    // the aspect first and the annotation last, the usage the aspect first and the face last.
+    std::map<int, std::vector<int>> facesOfAspect;
+    for (const auto& usage : records["GEOMETRIC_ITEM_SPECIFIC_USAGE"]) {
+        const std::vector<int>& references = usage.second;
+        if (references.size() >= 2 && faceByFileId.count(references.back())) {
+            facesOfAspect[references.front()].push_back(references.back());
+        }
+    }
+    std::map<int, TessellatedAnnotation*> annotationByFileId;
+    for (TessellatedAnnotation& annotation : content.annotations) {
+        annotationByFileId[annotation.fileId] = &annotation;
+    }
+    for (const auto& association : records["DRAUGHTING_MODEL_ITEM_ASSOCIATION"]) {
+        const std::vector<int>& references = association.second;
+        if (references.size() < 2) {
             continue;
         }
-        auto face = faceByFileId.find(target->second);
+        auto annotation = annotationByFileId.find(references.back());
+        auto faces = facesOfAspect.find(references.front());
+        if (annotation != annotationByFileId.end() && faces != facesOfAspect.end()) {
+            std::vector<int>& linked = annotation->second->faces;
+            linked.insert(linked.end(), faces->second.begin(), faces->second.end());
+        }
+    }
+    const std::map<int, std::vector<int>>& styledItems = records["STYLED_ITEM"];
+    for (const Handle(StepVisual_StyledItem) & styled : untargeted) {
+        auto target = styledItems.find(model->IdentLabel(styled));
+        if (target == styledItems.end() || target->second.empty()) {
+            continue;
+        }
+        auto face = faceByFileId.find(target->second.back());
         if (face == faceByFileId.end()) {
             continue;
         }

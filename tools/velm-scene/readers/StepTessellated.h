@@ -41,6 +41,7 @@ struct TessellatedAnnotation {
     std::vector<std::vector<float>> polylines; // each curve of each curve set, xyz per point
     bool hasColor = false;
     double rgb[3] = {0, 0, 0};
+    std::vector<int> faces; // file numbers of the triangulated faces it applies to
 };
 
 struct TessellatedContent {
@@ -58,9 +59,10 @@ struct TessellatedContent {
 void AppendStripTriangles(const std::vector<int>& strip, std::vector<int>& triangles);
 void AppendFanTriangles(const std::vector<int>& fan, std::vector<int>& triangles);
 
-// Reads what the model holds. The file's own text is consulted only for the styled items whose
-// target Open CASCADE drops because it does not know the face's type. False, with error, when
-// a face is malformed.
+// Reads what the model holds. The file's own text is consulted only for the references Open
+// CASCADE drops because it does not know the face's type: the targets of styled items (the
+// faces' colours) and of geometric item usages (the faces annotations apply to). False, with
+// error, when a face is malformed.
 bool ReadTessellated(const Handle(StepData_StepModel) & model, const std::string& path,
                      TessellatedContent& content, std::string& error);
 

@@ -77,6 +77,19 @@ inline bool ReadWorld(const std::string& path, WorldGeometry& world, std::string
     return true;
 }
 
+// The grid cell of a coordinate; coordinates beyond any cell number (or not finite) share
+// cell 0.
+inline std::int64_t CellOf(double value, double cell) {
+    const double index = std::floor(value / cell);
+    return std::fabs(index) < 1e18 ? static_cast<std::int64_t>(index) : 0;
+}
+
+inline std::uint64_t CellKey(std::int64_t x, std::int64_t y, std::int64_t z) {
+    return (static_cast<std::uint64_t>(x) * 73856093u) ^
+           (static_cast<std::uint64_t>(y) * 19349663u) ^
+           (static_cast<std::uint64_t>(z) * 83492791u);
+}
+
 // Matches two multisets of float tuples within tolerance, every component: each item of
 // actual takes one unused item of expected. Items are found through a grid of cells twice the
 // tolerance wide on their first three floats (the centroid for triangles), so a neighbour
@@ -97,10 +110,9 @@ std::string Unmatched(const std::vector<std::array<float, N>>& expected,
         return a;
     };
     auto key = [cell](double x, double y, double z) {
-        const auto i = [cell](double v) { return static_cast<std::int64_t>(std::floor(v / cell)); };
-        return (i(x) * 73856093) ^ (i(y) * 19349663) ^ (i(z) * 83492791);
+        return CellKey(CellOf(x, cell), CellOf(y, cell), CellOf(z, cell));
     };
-    std::unordered_multimap<std::int64_t, std::size_t> grid;
+    std::unordered_multimap<std::uint64_t, std::size_t> grid;
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const auto a = anchor(expected[i]);
         grid.emplace(key(a[0], a[1], a[2]), i);
@@ -148,13 +160,10 @@ inline std::string Uncovered(const std::vector<Vertex>& expected, const std::vec
                              float tolerance) {
     const double cell = 2.0 * tolerance;
     auto key = [cell](const Vertex& v, int dx, int dy, int dz) {
-        const auto i = [cell](double x, int d) {
-            return static_cast<std::int64_t>(std::floor(x / cell)) + d;
-        };
-        return (i(v[0], dx) * 73856093) ^ (i(v[1], dy) * 19349663) ^ (i(v[2], dz) * 83492791);
+        return CellKey(CellOf(v[0], cell) + dx, CellOf(v[1], cell) + dy, CellOf(v[2], cell) + dz);
     };
     auto covered = [&](const std::vector<Vertex>& from, const std::vector<Vertex>& by) {
-        std::unordered_multimap<std::int64_t, std::size_t> grid;
+        std::unordered_multimap<std::uint64_t, std::size_t> grid;
         for (std::size_t i = 0; i < by.size(); ++i) {
             grid.emplace(key(by[i], 0, 0, 0), i);
         }

@@ -77,6 +77,16 @@ std::string Check(const WorldGeometry& reference, const std::string& written) {
 
 // The child's work on one file: prints "unread" or one line per side and format,
 // "SIDE FORMAT ok" or "SIDE FORMAT fail WHY".
+// Prints one result line at once: a crash later in the child keeps it.
+void Say(const char* side, const char* format, const std::string& why) {
+    std::printf("%s %s %s\n", side, format, why.empty() ? "ok" : ("fail " + why).c_str());
+    std::fflush(stdout);
+}
+
+// The child's work on one file: prints "unread WHY", or "has T S P" (the file's triangles,
+// segments and points) and then one line per side and format, "SIDE FORMAT ok" or
+// "SIDE FORMAT fail WHY". Ours run first: they are processes of their own, while assimp's
+// exports run here, and one that crashes takes only the lines still to come.
 int One(const std::string& tool, const std::string& file, const std::string& scratch) {
     WorldGeometry reference;
     std::string error;
@@ -86,6 +96,7 @@ int One(const std::string& tool, const std::string& file, const std::string& scr
     }
     std::printf("has %zu %zu %zu\n", reference.triangles.size(), reference.segments.size(),
                 reference.points.size());
+    std::fflush(stdout);
     fs::create_directories(scratch);
     for (const auto& format : kFormats) {
         const std::string ours = scratch + "/ours." + format[0];
@@ -93,28 +104,25 @@ int One(const std::string& tool, const std::string& file, const std::string& scr
         const int code = Run(Quote(tool) + " import " + Quote(file) +
                                  " --bake --allow-loss --export " + Quote(ours),
                              output);
-        std::string why =
+        const std::size_t message = output.rfind("velm-scene:");
+        Say("ours", format[0],
             code == 0 ? Check(reference, ours)
                       : "velm-scene exit " + std::to_string(code) + ": " +
-                            FirstLine(output.substr(output.rfind("velm-scene:") == std::string::npos
-                                                        ? 0
-                                                        : output.rfind("velm-scene:")));
-        std::printf("ours %s %s\n", format[0], why.empty() ? "ok" : ("fail " + why).c_str());
-
+                            FirstLine(output.substr(message == std::string::npos ? 0 : message)));
+    }
+    for (const auto& format : kFormats) {
         const std::string theirs = scratch + "/assimp." + format[0];
         Assimp::Importer importer;
         const aiScene* scene = importer.ReadFile(file, velmscene::ImportFlags());
         Assimp::Exporter exporter;
         if (!scene) {
-            why = "cannot read it";
+            Say("assimp", format[0], "cannot read it");
         } else if (exporter.Export(scene, format[1], theirs) != AI_SUCCESS) {
-            why = std::string("export: ") + exporter.GetErrorString();
+            Say("assimp", format[0], std::string("export: ") + exporter.GetErrorString());
         } else {
-            why = Check(reference, theirs);
+            Say("assimp", format[0], Check(reference, theirs));
         }
-        std::printf("assimp %s %s\n", format[0], why.empty() ? "ok" : ("fail " + why).c_str());
     }
-    std::fflush(stdout);
     fs::remove_all(scratch);
     return 0;
 }
@@ -141,6 +149,7 @@ Result Parse(const std::string& file, int code, const std::string& output) {
             return result;
         }
         if (side == "has") {
+            result.read = true;
             std::istringstream counts(line.substr(4));
             counts >> result.triangles >> result.segments >> result.points;
             continue;
@@ -154,11 +163,19 @@ Result Parse(const std::string& file, int code, const std::string& output) {
                                                                                     : why.substr(1);
         }
     }
-    if (code != 0 || result.ours.size() != std::size(kFormats)) {
-        // The child died (assimp crashed, ran out of memory or time): the file counts as read
-        // only if it got as far as a comparison, and then as a failure of both sides.
+    if (code != 0) {
+        // The child died: after "has" only assimp's own export runs in it, so the sides and
+        // formats it did not answer count as failures of assimp's; before it, assimp crashed
+        // reading the file, which then does not count as read.
         result.crashed = true;
-        result.detail = "child exit " + std::to_string(code) + ": " + FirstLine(output);
+        result.detail = "died (exit " + std::to_string(code) + ")";
+        // If it died before all of ours were compared (reading back our own output), assimp's
+        // were never tried: ours count as failed alone.
+        const bool oursDone = result.ours.size() == std::size(kFormats);
+        for (const auto& format : kFormats) {
+            result.ours.emplace(format[0], result.detail);
+            result.theirs.emplace(format[0], oursDone ? result.detail : "");
+        }
     }
     return result;
 }
@@ -207,15 +224,30 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::sort(files.begin(), files.end());
+#ifdef __SANITIZE_ADDRESS__
+    // Under the sanitizers, leaks inside assimp's own importers are assimp's: only ours fail.
+    const std::string suppressions = fs::absolute(scratch).string() + ".lsan";
+    std::FILE* file = std::fopen(suppressions.c_str(), "w");
+    if (file) {
+        std::fputs("leak:libassimp.so\n", file);
+        std::fclose(file);
+        setenv("LSAN_OPTIONS", ("suppressions=" + suppressions).c_str(), 1);
+    }
+#endif
     std::vector<Result> results(files.size());
     std::atomic<std::size_t> next{0};
     const std::string self = fs::absolute(argv[0]).string();
     auto work = [&](int worker) {
         for (std::size_t i; (i = next++) < files.size();) {
-            // 4 GB of address space and 120 s for each file.
-            const std::string command = "ulimit -v 4000000; exec timeout 120 " + Quote(self) +
-                                        " --tool " + Quote(tool) + " --one " + Quote(files[i]) +
-                                        " --scratch " +
+            // 120 s for each file, and 4 GB of address space (not under the address sanitizer,
+            // which reserves far more up front).
+#ifdef __SANITIZE_ADDRESS__
+            const std::string limit;
+#else
+            const std::string limit = "ulimit -v 4000000; ";
+#endif
+            const std::string command = limit + "exec timeout 120 " + Quote(self) + " --tool " +
+                                        Quote(tool) + " --one " + Quote(files[i]) + " --scratch " +
                                         Quote(scratch + "/" + std::to_string(worker));
             std::string output;
             const int code = Run(command, output);
@@ -232,16 +264,20 @@ int main(int argc, char** argv) {
     fs::remove_all(scratch);
 
     int read = 0, oursFailed = 0, theirsFailed = 0, oursOnly = 0;
-    int withLines = 0, withPoints = 0, empty = 0;
+    int withLines = 0, withPoints = 0, empty = 0, died = 0;
     for (const Result& result : results) {
         if (!result.read) {
+            if (result.crashed) {
+                ++died;
+                std::printf("assimp crashed reading %s\n", result.file.c_str());
+            }
             continue;
         }
         ++read;
         withLines += result.segments > 0;
         withPoints += result.points > 0;
         empty += result.triangles + result.segments + result.points == 0;
-        bool ours = result.crashed, theirs = result.crashed, only = false;
+        bool ours = false, theirs = false, only = false;
         for (const auto& format : kFormats) {
             const auto o = result.ours.find(format[0]);
             const auto t = result.theirs.find(format[0]);
@@ -270,5 +306,7 @@ int main(int argc, char** argv) {
     std::printf("of the files read: %d with line segments, %d with points, %d with nothing to "
                 "draw\n",
                 withLines, withPoints, empty);
-    return oursOnly == 0 ? 0 : 1;
+    std::printf("assimp crashed reading %d files\n", died);
+    // No file read at all means the survey itself is broken.
+    return oursOnly == 0 && read > 0 ? 0 : 1;
 }
