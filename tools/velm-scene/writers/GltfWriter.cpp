@@ -249,8 +249,7 @@ private:
     int AddFloats(const std::vector<float>& xyz, bool withBounds);
     int PositionAccessor(const VELMVisualizationPointsArray& array, const float* xyz, int count,
                          const std::string& where);
-    int NormalAccessor(const VELMVisualizationNormalsArray& array, const float* xyz, int count,
-                       const std::string& where);
+    int NormalAccessor(const VELMVisualizationNormalsArray& array, const float* xyz, int count);
     int IndexAccessor(const std::vector<std::uint32_t>& indices);
     int TriangleAccessor(const VELMVisualizationTessellationArray& tessellations, int pointCount,
                          const std::string& where);
@@ -368,8 +367,8 @@ int Builder::PositionAccessor(const VELMVisualizationPointsArray& array, const f
 
 // glTF requires unit normals: each is normalised, and one of no length (a degenerate facet's)
 // or not finite is written as +z.
-int Builder::NormalAccessor(const VELMVisualizationNormalsArray& array, const float* xyz, int count,
-                            const std::string&) {
+int Builder::NormalAccessor(const VELMVisualizationNormalsArray& array, const float* xyz,
+                            int count) {
     const auto found = m_normals.find(&array);
     if (found != m_normals.end()) {
         return found->second;
@@ -535,7 +534,7 @@ json Builder::FacePrimitive(VELMVisualizationMesh& mesh, const std::string& wher
             Fail(where + " has " + std::to_string(normalCount) + " normals for " +
                  std::to_string(pointCount) + " points");
         }
-        attributes["NORMAL"] = NormalAccessor(*normalsArray, normals, normalCount, where);
+        attributes["NORMAL"] = NormalAccessor(*normalsArray, normals, normalCount);
     }
     json primitive = {{"attributes", std::move(attributes)},
                       {"indices", TriangleAccessor(*tessellations, pointCount, where)},
