@@ -11,18 +11,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include <BRepBndLib.hxx>
-#include <BRepMesh_IncrementalMesh.hxx>
-#include <BRep_Builder.hxx>
-#include <Bnd_Box.hxx>
 #include <STEPCAFControl_Reader.hxx>
-#include <TDF_LabelSequence.hxx>
 #include <TDocStd_Document.hxx>
-#include <TopExp_Explorer.hxx>
-#include <TopoDS_Compound.hxx>
 #include <XCAFApp_Application.hxx>
 #include <XCAFDoc_DocumentTool.hxx>
-#include <XCAFDoc_ShapeTool.hxx>
 
 #include "readers/StepReader.h"
 
@@ -34,11 +26,7 @@ using Clock = std::chrono::steady_clock;
 // Open CASCADE on its own: the reader's settings, the file's unit, the same deflections.
 bool OpenCascadeAlone(const std::string& path, const StepReport& report) {
     STEPCAFControl_Reader reader;
-    reader.SetColorMode(true);
-    reader.SetNameMode(true);
-    reader.SetLayerMode(false);
-    reader.SetGDTMode(true);
-    reader.SetViewMode(true);
+    ConfigureReader(reader);
     if (reader.ReadFile(path.c_str()) != IFSelect_RetDone) {
         return false;
     }
@@ -49,16 +37,7 @@ bool OpenCascadeAlone(const std::string& path, const StepReport& report) {
     }
     const bool transferred = reader.Transfer(document);
     if (transferred && report.linearDeflection > 0) {
-        TDF_LabelSequence labels;
-        XCAFDoc_DocumentTool::ShapeTool(document->Main())->GetFreeShapes(labels);
-        BRep_Builder builder;
-        TopoDS_Compound all;
-        builder.MakeCompound(all);
-        for (const TDF_Label& label : labels) {
-            builder.Add(all, XCAFDoc_ShapeTool::GetShape(label));
-        }
-        BRepMesh_IncrementalMesh(all, report.linearDeflection, Standard_False,
-                                 StepOptions().angularDeflection, StepOptions().parallel);
+        MeshShapes(FreeShapesOf(document), report.linearDeflection, StepOptions());
     }
     XCAFApp_Application::GetApplication()->Close(document);
     return transferred;

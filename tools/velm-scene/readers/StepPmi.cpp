@@ -290,6 +290,20 @@ std::string Joined(const std::vector<std::string>& cells) {
     return text;
 }
 
+// One item: a body named after its label holding one text (and, for a feature control frame,
+// the frame of the text's cells), linked to its faces, on a node of its kind in its branch.
+bool AddItem(const Handle(XCAFDoc_DimTolTool) & tool, const TDF_Label& label,
+             const FacePIDs& facePIDs, const VELMString& branch, const VELMString& kind,
+             const std::vector<std::string>& cells, const Placement& placement, bool framed,
+             PmiBranches& branches, long long& polylines) {
+    VELMDefaultVisualizationPMIBodyHandle body = NewBody(label, kind);
+    VELMDefaultVisualizationTextHandle text = NewText(Joined(cells), placement.anchor, placement);
+    // The file gives no text height, so a frame's cells are 5 units of the file high.
+    return body && text && body->AddText(text).IsSuccess() &&
+           (!framed || AddFrame(cells, placement, 5.0, *body, polylines)) &&
+           AddLinks(tool, label, facePIDs, *body) && branches.Add(branch, kind, body);
+}
+
 } // namespace
 
 bool PmiBranches::Add(const VELMString& branch, const VELMString& kind,
@@ -327,12 +341,8 @@ bool BuildSemanticPmi(const Handle(TDocStd_Document) & document, const FacePIDs&
         Handle(XCAFDimTolObjects_DimensionObject) dimension = attribute->GetObject();
         const VELMString& kind = DimensionKind(dimension->GetType());
         const Placement placement = PlacementOf(*dimension, dimension->HasTextPoint());
-        VELMDefaultVisualizationPMIBodyHandle body = NewBody(label, kind);
-        VELMDefaultVisualizationTextHandle text =
-            NewText(DimensionText(*dimension), placement.anchor, placement);
-        if (!body || !text || body->AddText(text).IsFailure() ||
-            !AddLinks(tool, label, facePIDs, *body) ||
-            !branches.Add(Node::VELM_VIS_NODE_DIMENSIONS, kind, body)) {
+        if (!AddItem(tool, label, facePIDs, Node::VELM_VIS_NODE_DIMENSIONS, kind,
+                     {DimensionText(*dimension)}, placement, false, branches, counts.polylines)) {
             return false;
         }
         ++counts.dimensions;
@@ -371,15 +381,8 @@ bool BuildSemanticPmi(const Handle(TDocStd_Document) & document, const FacePIDs&
         }
         const VELMString& kindName = kind ? *kind->kind : Node::VELM_VIS_NODE_GEOMTOL_UNKNOWN;
         const Placement placement = PlacementOf(*tolerance, tolerance->HasPointText());
-        VELMDefaultVisualizationPMIBodyHandle body = NewBody(label, kindName);
-        VELMDefaultVisualizationTextHandle text =
-            NewText(Joined(cells), placement.anchor, placement);
-        // The frame's size follows the plane's scale: a tenth of the tolerance zone's distance
-        // from the origin means nothing, so a fixed height in the file's unit is used.
-        if (!body || !text || body->AddText(text).IsFailure() ||
-            !AddFrame(cells, placement, 5.0, *body, counts.polylines) ||
-            !AddLinks(tool, label, facePIDs, *body) ||
-            !branches.Add(Node::VELM_VIS_NODE_GEOMTOLS, kindName, body)) {
+        if (!AddItem(tool, label, facePIDs, Node::VELM_VIS_NODE_GEOMTOLS, kindName, cells,
+                     placement, true, branches, counts.polylines)) {
             return false;
         }
         ++counts.tolerances;
@@ -395,13 +398,9 @@ bool BuildSemanticPmi(const Handle(TDocStd_Document) & document, const FacePIDs&
         const VELMString& kind = datum->IsDatumTarget() ? Node::VELM_VIS_NODE_DATUM_TARGET
                                                         : Node::VELM_VIS_NODE_DATUM_SIMPLE;
         const Placement placement = PlacementOf(*datum, datum->HasPointText());
-        VELMDefaultVisualizationPMIBodyHandle body = NewBody(label, kind);
-        VELMDefaultVisualizationTextHandle text =
-            NewText(datum->GetName().IsNull() ? "" : datum->GetName()->ToCString(),
-                    placement.anchor, placement);
-        if (!body || !text || body->AddText(text).IsFailure() ||
-            !AddLinks(tool, label, facePIDs, *body) ||
-            !branches.Add(Node::VELM_VIS_NODE_DATUMS, kind, body)) {
+        const std::string name = datum->GetName().IsNull() ? "" : datum->GetName()->ToCString();
+        if (!AddItem(tool, label, facePIDs, Node::VELM_VIS_NODE_DATUMS, kind, {name}, placement,
+                     false, branches, counts.polylines)) {
             return false;
         }
         ++counts.datums;

@@ -640,11 +640,7 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
     }
     SilenceOpenCascade();
     STEPCAFControl_Reader reader;
-    reader.SetColorMode(true);
-    reader.SetNameMode(true);
-    reader.SetLayerMode(false);
-    reader.SetGDTMode(true);
-    reader.SetViewMode(true);
+    ConfigureReader(reader);
     if (reader.ReadFile(path.c_str()) != IFSelect_RetDone) {
         error = "Open CASCADE cannot parse it";
         return nullptr;
@@ -688,18 +684,10 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
         return nullptr;
     }
 
-    Handle(XCAFDoc_ShapeTool) shapes = XCAFDoc_DocumentTool::ShapeTool(document->Main());
     TDF_LabelSequence freeShapes;
-    shapes->GetFreeShapes(freeShapes);
-    BRep_Builder builder;
-    TopoDS_Compound all;
-    builder.MakeCompound(all);
-    bool anyFace = false;
-    for (const TDF_Label& label : freeShapes) {
-        const TopoDS_Shape shape = XCAFDoc_ShapeTool::GetShape(label);
-        builder.Add(all, shape);
-        anyFace = anyFace || TopExp_Explorer(shape, TopAbs_FACE).More();
-    }
+    XCAFDoc_DocumentTool::ShapeTool(document->Main())->GetFreeShapes(freeShapes);
+    const TopoDS_Compound all = FreeShapesOf(document);
+    const bool anyFace = TopExp_Explorer(all, TopAbs_FACE).More();
     if (!anyFace && tessellated.faces.empty()) {
         error = "holds no shapes";
         XCAFApp_Application::GetApplication()->Close(document);
@@ -733,8 +721,7 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
         const double largest = std::max({xmax - xmin, ymax - ymin, zmax - zmin});
         report.linearDeflection =
             options.linearDeflection > 0 ? options.linearDeflection : 0.001 * largest;
-        BRepMesh_IncrementalMesh mesher(all, report.linearDeflection, Standard_False,
-                                        options.angularDeflection, options.parallel);
+        MeshShapes(all, report.linearDeflection, options);
         built = brep.Build(freeShapes, *geometry);
     } else {
         std::string product = "Part";
@@ -790,6 +777,31 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
 }
 
 } // namespace
+
+void ConfigureReader(STEPCAFControl_Reader& reader) {
+    reader.SetColorMode(true);
+    reader.SetNameMode(true);
+    reader.SetLayerMode(false);
+    reader.SetGDTMode(true);
+    reader.SetViewMode(true);
+}
+
+TopoDS_Compound FreeShapesOf(const Handle(TDocStd_Document) & document) {
+    TDF_LabelSequence labels;
+    XCAFDoc_DocumentTool::ShapeTool(document->Main())->GetFreeShapes(labels);
+    BRep_Builder builder;
+    TopoDS_Compound all;
+    builder.MakeCompound(all);
+    for (const TDF_Label& label : labels) {
+        builder.Add(all, XCAFDoc_ShapeTool::GetShape(label));
+    }
+    return all;
+}
+
+void MeshShapes(const TopoDS_Shape& shapes, double linearDeflection, const StepOptions& options) {
+    BRepMesh_IncrementalMesh(shapes, linearDeflection, Standard_False, options.angularDeflection,
+                             options.parallel);
+}
 
 StepScene::StepScene() : geometry(&document), pmi(&document), merged(&document, &geometry, &pmi) {}
 

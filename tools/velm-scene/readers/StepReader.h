@@ -9,6 +9,10 @@
 #include <memory>
 #include <string>
 
+#include <STEPCAFControl_Reader.hxx>
+#include <TDocStd_Document.hxx>
+#include <TopoDS_Compound.hxx>
+
 #include <VELMVisualizationRep.h>
 
 #include "SceneWalk.h"
@@ -52,6 +56,15 @@ struct StepScene {
     VELMPMIGeneratedBRepVizExporter merged;
     StepReport report;
 };
+
+// Open CASCADE's STEP reader as this reader sets it up: names, colours, GD&T and saved views,
+// no layers. The baselines of the tests and the bench use the same.
+void ConfigureReader(STEPCAFControl_Reader& reader);
+
+// The free shapes of an Open CASCADE document in one compound, and their meshing with the
+// given linear deflection and options' angle, as the reader meshes them.
+TopoDS_Compound FreeShapesOf(const Handle(TDocStd_Document) & document);
+void MeshShapes(const TopoDS_Shape& shapes, double linearDeflection, const StepOptions& options);
 
 // True for the .stp and .step extensions, in any case.
 bool IsStepPath(const std::string& path);

@@ -14,7 +14,6 @@
 #include <map>
 #include <set>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include <assimp/Importer.hpp>
@@ -23,9 +22,14 @@
 #include <nlohmann/json.hpp>
 
 #include "DemoScene.h"
+#include "RunTool.h"
 #include "SceneWalk.h"
+#include "TestModels.h"
 #include "WorldGeometry.h"
 #include "readers/AssimpReader.h"
+#ifdef VELM_STEP_DATA
+#include "readers/StepReader.h"
+#endif
 #include "writers/GltfWriter.h"
 
 namespace {
@@ -38,18 +42,10 @@ using velmscene::testing::Unmatched;
 using velmscene::testing::Vertex;
 using velmscene::testing::WorldGeometry;
 
-// Models with node hierarchies whose accumulated transforms are rigid, small to medium.
-const char* const kModels[] = {
-    "glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb",
-    "X/BCN_Epileptic.X",
-    "3DS/cubes_with_alpha.3DS",
-    "glTF/CesiumMilkTruck/CesiumMilkTruck.gltf",
-    "Collada/anims_with_full_rotations_between_keys.DAE",
-};
-
-std::string ModelPath(const std::string& model) {
-    return std::string(VELM_ASSIMP_MODELS) + "/" + model;
-}
+using velmscene::testing::ExpectSameTree;
+using velmscene::testing::kModels;
+using velmscene::testing::ModelPath;
+using velmscene::testing::ReadWorld;
 
 // A model read by the tool's assimp reader, and the file as assimp reads it with the same flags.
 struct Loaded {
@@ -66,13 +62,6 @@ void Load(const std::string& model, Loaded& loaded) {
     ASSERT_EQ(velmscene::ReadWithAssimp(ModelPath(model), loaded.visualization, losses, error),
               velmscene::Outcome::kDone)
         << error;
-}
-
-WorldGeometry ReadWorld(const std::string& path) {
-    WorldGeometry world;
-    std::string error;
-    EXPECT_TRUE(velmscene::testing::ReadWorld(path, world, error)) << path << ": " << error;
-    return world;
 }
 
 std::string Scratch(const std::string& name) {
@@ -92,19 +81,7 @@ bool Validate(const std::vector<std::string>& paths, std::string& report) {
     for (const std::string& path : paths) {
         command += " '" + path + "'";
     }
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) {
-        report = "cannot run node";
-        return false;
-    }
-    char buffer[4096];
-    std::size_t read = 0;
-    report.clear();
-    while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        report.append(buffer, read);
-    }
-    const int status = pclose(pipe);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return velmscene::testing::RunCommand(command, report) == 0;
 }
 
 #define EXPECT_VALID(...)                                                                          \
@@ -221,8 +198,9 @@ bool Write(VELMVisualizationExporter& exporter, const std::string& path, std::st
 
 // The model's triangles in world space, read through the interfaces as a writer would: each
 // node's transform (row vectors) composed with its ancestors', tessellation indices naming
-// points by the offset of their x coordinates.
-std::vector<Triangle> ModelTriangles(const VELMVisualizationSceneGraphNode& root) {
+// points by the offset of their x coordinates; scaled to metres by scale.
+std::vector<Triangle> ModelTriangles(const VELMVisualizationSceneGraphNode& root,
+                                     float scale = 1.0f) {
     std::vector<Triangle> triangles;
     std::vector<
         std::pair<const VELMVisualizationSceneGraphNode*, VELMDefaultVisualizationTransform>>
@@ -253,21 +231,38 @@ std::vector<Triangle> ModelTriangles(const VELMVisualizationSceneGraphNode& root
             mesh->GetPoints(points);
             points->GetPoints(xyz, count);
             mesh->GetMeshDefinition(tessellations, color);
-            VELMVisualizationTessellationArray::VELMVisualizationTessellationFormat format{};
-            const int* data = nullptr;
-            int integers = 0;
-            tessellations->GetTessellationData(0, format, data, integers);
-            for (int t = 0; t + 2 < integers; t += 3) {
-                Triangle triangle;
-                for (int k = 0; k < 3; ++k) {
-                    float in[3] = {xyz[data[t + k]], xyz[data[t + k] + 1], xyz[data[t + k] + 2]};
-                    world.Transform(in, &triangle[3 * k], true);
+            int entries = 0;
+            tessellations->GetTessellationCount(entries);
+            for (int e = 0; e < entries; ++e) {
+                VELMVisualizationTessellationArray::VELMVisualizationTessellationFormat format{};
+                const int* data = nullptr;
+                int integers = 0;
+                tessellations->GetTessellationData(e, format, data, integers);
+                for (int t = 0; t + 2 < integers; t += 3) {
+                    Triangle triangle;
+                    for (int k = 0; k < 3; ++k) {
+                        float in[3] = {xyz[data[t + k]], xyz[data[t + k] + 1],
+                                       xyz[data[t + k] + 2]};
+                        world.Transform(in, &triangle[3 * k], true);
+                        for (int c = 0; c < 3; ++c) {
+                            triangle[3 * k + c] *= scale;
+                        }
+                    }
+                    triangles.push_back(triangle);
                 }
-                triangles.push_back(triangle);
             }
         }
     }
     return triangles;
+}
+
+// A test name for a parameter that is a file path: its stem, in letters, digits and _.
+std::string FileStem(const ::testing::TestParamInfo<const char*>& info) {
+    std::string name = std::filesystem::path(info.param).stem().string();
+    for (char& c : name) {
+        c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    }
+    return name;
 }
 
 class DemoFiles : public ::testing::TestWithParam<const char*> {};
@@ -465,6 +460,27 @@ TEST(GltfViews, EachViewIsACameraAndEachCaptureAScene) {
     EXPECT_EQ(gltf.doc["meshes"].size(), 2u);
 }
 
+// A drawing of annotations alone (no geometry) and an empty tree are files of their own.
+TEST(GltfViews, AnnotationsAloneAndAnEmptyTreeAreValidFiles) {
+    VELMDocument document;
+    VELMDefaultVisualizationExporter annotations(&document);
+    ASSERT_TRUE(demo::ReadAnnotationsOnly(annotations).IsSuccess());
+    VELMDefaultVisualizationExporter empty(&document);
+    VELMDefaultVisualizationSceneGraphNodeHandle root(new VELMDefaultVisualizationSceneGraphNode);
+    root->SetName(VELMVisualizationSceneGraphNode::VELM_VIS_NODE_ROOT);
+    empty.SetSceneRoot(root);
+    const std::string drawing = Scratch("annotations-only.glb");
+    const std::string nothing = Scratch("empty.glb");
+    std::string error;
+    ASSERT_TRUE(Write(annotations, drawing, error)) << error;
+    ASSERT_TRUE(Write(empty, nothing, error)) << error;
+    EXPECT_VALID(drawing, nothing);
+    const Gltf gltf = ReadGltf(drawing);
+    EXPECT_EQ(gltf.SceneNames(1).count("FlatnessGeomTol"), 1u);
+    EXPECT_EQ(gltf.doc["cameras"].size(), 1u);
+    EXPECT_EQ(ReadGltf(nothing).doc["nodes"], json::array({{{"name", "Root"}}}));
+}
+
 // A length unit is applied once, on Root, and cameras (outside Root) are placed in metres.
 TEST(GltfUnits, TheRootCarriesTheScaleToMetres) {
     Demo scene;
@@ -524,33 +540,10 @@ TEST_P(GltfModel, IsValidAndKeepsTrianglesPositionsAndTree) {
     const aiNode* geometry = root->mChildren[0];
     ASSERT_STREQ(geometry->mName.C_Str(), "Geometry");
     ASSERT_EQ(geometry->mNumChildren, 1u);
-    std::vector<std::pair<const aiNode*, const aiNode*>> stack{
-        {loaded.scene->mRootNode, geometry->mChildren[0]}};
-    while (!stack.empty()) {
-        const auto [original, reread] = stack.back();
-        stack.pop_back();
-        EXPECT_STREQ(reread->mName.C_Str(), original->mName.C_Str());
-        for (int r = 0; r < 4; ++r) {
-            for (int c = 0; c < 4; ++c) {
-                EXPECT_NEAR(reread->mTransformation[r][c], original->mTransformation[r][c], 1e-5f);
-            }
-        }
-        ASSERT_EQ(reread->mNumChildren, original->mNumChildren) << original->mName.C_Str();
-        ASSERT_EQ(reread->mNumMeshes, original->mNumMeshes) << original->mName.C_Str();
-        for (unsigned int i = 0; i < original->mNumChildren; ++i) {
-            stack.emplace_back(original->mChildren[i], reread->mChildren[i]);
-        }
-    }
+    ExpectSameTree(*loaded.scene->mRootNode, *geometry->mChildren[0]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, GltfModel, ::testing::ValuesIn(kModels),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string name = std::filesystem::path(info.param).stem().string();
-                             for (char& c : name) {
-                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             }
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Models, GltfModel, ::testing::ValuesIn(kModels), FileStem);
 
 // A mesh referenced by several nodes goes out once: the 2CylinderEngine file's own count of
 // meshes, each point array one accessor.
@@ -679,5 +672,53 @@ TEST(GltfMalformed, IsReportedWithWhatAndWhereAndNothingIsWritten) {
         }
     }
 }
+
+#ifdef VELM_STEP_DATA
+// The STEP files as the tool reads them: valid files, the model's triangles in world space (in
+// metres), a camera per view, a scene per capture.
+class GltfStep : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(GltfStep, IsValidAndHoldsTheTrianglesViewsAndCaptures) {
+    velmscene::Visualization visualization;
+    velmscene::Losses losses;
+    std::string error;
+    ASSERT_EQ(velmscene::ReadStepFile(std::string(VELM_STEP_DATA) + "/" + GetParam(), visualization,
+                                      losses, error),
+              velmscene::Outcome::kDone)
+        << error;
+    VELMVisualizationExporter& exporter = visualization.exporter;
+    const std::string path = Scratch(std::filesystem::path(GetParam()).stem().string() + ".glb");
+    ASSERT_TRUE(Write(exporter, path, error)) << error;
+    EXPECT_VALID(path);
+    const Gltf gltf = ReadGltf(path);
+    const float metres = gltf.doc["scenes"][0]["extras"]["velm"]["metresPerUnit"].get<float>();
+    EXPECT_EQ(metres, 0.001f); // the files are in millimetres
+    VELMVisualizationSceneGraphNode* root = nullptr;
+    ASSERT_TRUE(exporter.GetSceneRoot(root).IsSuccess());
+    const std::vector<Triangle> expected = ModelTriangles(*root, metres);
+    const WorldGeometry written = ReadWorld(path);
+    EXPECT_EQ(Unmatched(expected, written.triangles, 1e-5f * std::max(written.extent, 1e-3f)), "");
+
+    int views = 0, captures = 0;
+    VELMVisualizationViewArray* viewArray = nullptr;
+    VELMVisualizationCaptureArray* captureArray = nullptr;
+    if (exporter.GetViews(viewArray).IsSuccess()) {
+        viewArray->GetViewCount(views);
+    }
+    if (exporter.GetCaptures(captureArray).IsSuccess()) {
+        captureArray->GetCaptureCount(captures);
+    }
+    Assimp::Importer importer;
+    const aiScene* back = importer.ReadFile(path, ImportFlags());
+    ASSERT_NE(back, nullptr) << importer.GetErrorString();
+    EXPECT_EQ(back->mNumCameras, static_cast<unsigned int>(views));
+    EXPECT_EQ(gltf.doc["scenes"].size(), static_cast<std::size_t>(1 + captures));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, GltfStep,
+                         ::testing::Values("nist_ftc_08_asme1_ap242-2.stp", "bug32745_pmi1.stp",
+                                           "as1-oc-214-mat.stp", "screw.step", "linkrods.step"),
+                         FileStem);
+#endif
 
 } // namespace

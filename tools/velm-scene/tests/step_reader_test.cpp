@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include <BRepMesh_IncrementalMesh.hxx>
-#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Poly_Triangulation.hxx>
 #include <STEPCAFControl_Reader.hxx>
@@ -41,7 +39,6 @@
 #include <XCAFDoc_Dimension.hxx>
 #include <XCAFDoc_DocumentTool.hxx>
 #include <XCAFDoc_GeomTolerance.hxx>
-#include <XCAFDoc_ShapeTool.hxx>
 #include <XCAFDoc_View.hxx>
 #include <XCAFDoc_ViewTool.hxx>
 #include <XCAFView_Object.hxx>
@@ -100,6 +97,67 @@ template <class Primitive> std::vector<float> PointsOf(Primitive& primitive) {
     return std::vector<float>(xyz, xyz + 3 * count);
 }
 
+// What a read scene holds, by PID: every face mesh (a PID twice is a fault) and every
+// annotation body.
+struct Contents {
+    std::map<std::string, VELMVisualizationMesh*> faces;
+    std::map<std::string, VELMVisualizationPMIBody*> annotations;
+    int repeatedFacePIDs = 0;
+};
+
+Contents ContentsOf(Node& root) {
+    Contents contents;
+    std::vector<Node*> nodes;
+    Collect(root, nodes);
+    for (Node* node : nodes) {
+        VELMVisualizationMeshBody* body = nullptr;
+        int count = 0;
+        if (node->GetVisualizationMeshBody(body).IsSuccess()) {
+            body->GetFaceCount(count);
+        }
+        for (int i = 0; i < count; ++i) {
+            VELMVisualizationMesh* mesh = nullptr;
+            VELMString pid;
+            body->GetFace(i, mesh);
+            mesh->GetPID(pid);
+            contents.repeatedFacePIDs += contents.faces.emplace(pid.toUTF8(), mesh).second ? 0 : 1;
+        }
+        VELMVisualizationPMIBody* pmi = nullptr;
+        if (node->GetVisualizationPMIBody(pmi).IsSuccess()) {
+            VELMString pid;
+            pmi->GetPID(pid);
+            contents.annotations[pid.toUTF8()] = pmi;
+        }
+    }
+    return contents;
+}
+
+// The number of links of an annotation, each checked to name a face that exists.
+int CheckedLinks(const Contents& contents, const std::string& annotation) {
+    const VELMDynamicArray<VELMPersistentID>* links = nullptr;
+    const VELMVisualizationPMIBody& body = *contents.annotations.at(annotation);
+    const int count = body.GetLinkPIDs(links).IsSuccess() ? links->Count() : 0;
+    for (int k = 0; k < count; ++k) {
+        EXPECT_EQ(contents.faces.count((*links)[k].GetText().toUTF8()), 1u)
+            << annotation << " links " << (*links)[k].GetText().toUTF8();
+    }
+    return count;
+}
+
+// Text i of a PMI body as a consumer reads it: its string and anchor; "?" when unreadable.
+std::string TextOf(const VELMVisualizationPMIBody& body, int i, float anchor[3]) {
+    VELMVisualizationText* text = nullptr;
+    VELMString string;
+    VELMVisualizationTextProperties* properties = nullptr;
+    VELMVisualizationColor* color = nullptr;
+    if (body.GetText(i, text).IsFailure() || text->GetText(string, properties, color).IsFailure()) {
+        return "?";
+    }
+    float direction[3], normal[3];
+    properties->GetTextProperties(anchor, direction, normal);
+    return string.toUTF8();
+}
+
 // The triangles of a mesh as their corners, in the mesh's winding.
 void AppendTriangles(VELMVisualizationMesh& mesh, std::vector<Triangle>& triangles) {
     const std::vector<float> xyz = PointsOf(mesh);
@@ -131,8 +189,7 @@ void AppendTriangles(VELMVisualizationMesh& mesh, std::vector<Triangle>& triangl
 struct OcctDocument {
     explicit OcctDocument(const std::string& name) {
         XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", document);
-        reader.SetGDTMode(true);
-        reader.SetViewMode(true);
+        velmscene::ConfigureReader(reader);
         EXPECT_EQ(reader.ReadFile(StepPath(name).c_str()), IFSelect_RetDone);
         XCAFDoc_DocumentTool::SetLengthUnit(document, 0.001); // the test files are in mm
         EXPECT_TRUE(reader.Transfer(document));
@@ -193,17 +250,8 @@ TEST_P(BrepFiles, WorldTrianglesEqualOpenCascadesOwnMeshing) {
     }
 
     OcctDocument reference(GetParam());
-    Handle(XCAFDoc_ShapeTool) shapes = XCAFDoc_DocumentTool::ShapeTool(reference.document->Main());
-    TDF_LabelSequence labels;
-    shapes->GetFreeShapes(labels);
-    BRep_Builder builder;
-    TopoDS_Compound all;
-    builder.MakeCompound(all);
-    for (const TDF_Label& label : labels) {
-        builder.Add(all, XCAFDoc_ShapeTool::GetShape(label));
-    }
-    BRepMesh_IncrementalMesh(all, scene->report.linearDeflection, Standard_False,
-                             velmscene::StepOptions().angularDeflection, Standard_True);
+    const TopoDS_Compound all = velmscene::FreeShapesOf(reference.document);
+    velmscene::MeshShapes(all, scene->report.linearDeflection, velmscene::StepOptions());
     std::vector<Triangle> expected;
     float extent = 0;
     for (TopExp_Explorer explorer(all, TopAbs_FACE); explorer.More(); explorer.Next()) {
@@ -337,15 +385,8 @@ TEST(StepReader, FeatureControlFrameIsLaidOutCellByCell) {
     const std::vector<std::string> cells = {"\u2316", "\u23000.05\u24C2", "A", "B"};
     float previous = -1e30f;
     for (int i = 0; i < texts; ++i) {
-        VELMVisualizationText* text = nullptr;
-        VELMString string;
-        VELMVisualizationTextProperties* properties = nullptr;
-        VELMVisualizationColor* color = nullptr;
-        ASSERT_TRUE(frame->GetText(i, text).IsSuccess());
-        ASSERT_TRUE(text->GetText(string, properties, color).IsSuccess());
-        EXPECT_EQ(string.toUTF8(), cells[static_cast<std::size_t>(i)]);
-        float anchor[3], direction[3], normal[3];
-        properties->GetTextProperties(anchor, direction, normal);
+        float anchor[3];
+        EXPECT_EQ(TextOf(*frame, i, anchor), cells[static_cast<std::size_t>(i)]);
         EXPECT_GT(anchor[0], previous) << i;
         EXPECT_FLOAT_EQ(anchor[1], 22.0f) << i;
         EXPECT_FLOAT_EQ(anchor[2], 30.0f) << i;
@@ -358,62 +399,36 @@ TEST(StepReader, NistPartArrivesWholeWithItsColorsPolylinesAndViews) {
     ASSERT_TRUE(scene);
     Node* root = RootOf(*scene);
     ASSERT_NE(root, nullptr);
-    std::vector<Node*> nodes;
-    Collect(*root, nodes);
-
-    int faces = 0, colored = 0;
-    std::set<std::string> facePIDs;
-    std::map<std::string, VELMVisualizationPMIBody*> annotations;
-    for (Node* node : nodes) {
-        VELMVisualizationMeshBody* body = nullptr;
-        if (node->GetVisualizationMeshBody(body).IsSuccess()) {
-            int count = 0;
-            body->GetFaceCount(count);
-            for (int i = 0; i < count; ++i) {
-                VELMVisualizationMesh* mesh = nullptr;
-                VELMVisualizationTessellationArray* tessellations = nullptr;
-                VELMVisualizationColor* color = nullptr;
-                ASSERT_TRUE(body->GetFace(i, mesh).IsSuccess());
-                ASSERT_TRUE(mesh->GetMeshDefinition(tessellations, color).IsSuccess());
-                colored += color ? 1 : 0;
-                VELMString pid;
-                ASSERT_TRUE(mesh->GetPID(pid).IsSuccess());
-                facePIDs.insert(pid.toUTF8());
-                std::vector<Triangle> triangles;
-                ASSERT_NO_FATAL_FAILURE(AppendTriangles(*mesh, triangles));
-                EXPECT_FALSE(triangles.empty());
-                ++faces;
-            }
-        }
-        VELMVisualizationPMIBody* pmi = nullptr;
-        if (node->GetVisualizationPMIBody(pmi).IsSuccess()) {
-            VELMString pid;
-            pmi->GetPID(pid);
-            annotations[pid.toUTF8()] = pmi;
-        }
+    const Contents contents = ContentsOf(*root);
+    EXPECT_EQ(contents.faces.size(), 273u);
+    EXPECT_EQ(contents.repeatedFacePIDs, 0);
+    int colored = 0;
+    for (const auto& face : contents.faces) {
+        VELMVisualizationTessellationArray* tessellations = nullptr;
+        VELMVisualizationColor* color = nullptr;
+        ASSERT_TRUE(face.second->GetMeshDefinition(tessellations, color).IsSuccess());
+        colored += color ? 1 : 0;
+        std::vector<Triangle> triangles;
+        ASSERT_NO_FATAL_FAILURE(AppendTriangles(*face.second, triangles));
+        EXPECT_FALSE(triangles.empty()) << face.first;
     }
-    EXPECT_EQ(faces, 273);
-    EXPECT_EQ(static_cast<int>(facePIDs.size()), faces);
     EXPECT_EQ(colored, 272); // the file styles 272 of its faces
 
-    // Every link names a face that exists; the tolerances and dimensions all apply to some.
+    // Every link names a face that exists; the flatness and position tolerances all apply to
+    // some.
     int linkedTolerances = 0, tolerances = 0;
-    for (const auto& annotation : annotations) {
-        const VELMDynamicArray<VELMPersistentID>* links = nullptr;
-        const int count = annotation.second->GetLinkPIDs(links).IsSuccess() ? links->Count() : 0;
-        for (int k = 0; k < count; ++k) {
-            EXPECT_EQ(facePIDs.count((*links)[k].GetText().toUTF8()), 1u)
-                << annotation.first << " links " << (*links)[k].GetText().toUTF8();
-        }
+    for (const auto& annotation : contents.annotations) {
+        const int links = CheckedLinks(contents, annotation.first);
         VELMString name;
         annotation.second->GetDisplayName(name);
         if (name.toUTF8().find("Flatness") == 0 || name.toUTF8().find("Position") == 0) {
             ++tolerances;
-            linkedTolerances += count > 0 ? 1 : 0;
+            linkedTolerances += links > 0 ? 1 : 0;
         }
     }
     EXPECT_GT(tolerances, 0);
     EXPECT_EQ(linkedTolerances, tolerances);
+    const std::map<std::string, VELMVisualizationPMIBody*>& annotations = contents.annotations;
 
     // Every curve of every tessellated annotation occurrence, point for point.
     OcctDocument reference("nist_ftc_08_asme1_ap242-2.stp");
@@ -447,7 +462,7 @@ TEST(StepReader, NistPartArrivesWholeWithItsColorsPolylinesAndViews) {
         ++occurrences;
         const std::string pid = "TAO#" + std::to_string(model->IdentLabel(occurrence));
         ASSERT_EQ(annotations.count(pid), 1u) << pid;
-        VELMVisualizationPMIBody& body = *annotations[pid];
+        VELMVisualizationPMIBody& body = *annotations.at(pid);
         int wire = 0;
         auto set = Handle(StepVisual_TessellatedGeometricSet)::DownCast(occurrence->Item());
         ASSERT_FALSE(set.IsNull());
@@ -586,30 +601,8 @@ TEST(StepReader, DimensionsCarryTheirValuesAndLinkToFacesThatExist) {
     std::unique_ptr<velmscene::StepScene> scene = Read("bug32745_pmi1.stp");
     ASSERT_TRUE(scene);
     EXPECT_EQ(scene->report.dimensions, 7);
-    std::vector<Node*> nodes;
-    Collect(*RootOf(*scene), nodes);
-    std::set<std::string> facePIDs;
-    std::map<std::string, VELMVisualizationPMIBody*> annotations;
-    for (Node* node : nodes) {
-        VELMVisualizationMeshBody* body = nullptr;
-        if (node->GetVisualizationMeshBody(body).IsSuccess()) {
-            int count = 0;
-            body->GetFaceCount(count);
-            for (int i = 0; i < count; ++i) {
-                VELMVisualizationMesh* mesh = nullptr;
-                VELMString pid;
-                body->GetFace(i, mesh);
-                ASSERT_TRUE(mesh->GetPID(pid).IsSuccess());
-                EXPECT_TRUE(facePIDs.insert(pid.toUTF8()).second) << "twice: " << pid.toUTF8();
-            }
-        }
-        VELMVisualizationPMIBody* pmi = nullptr;
-        if (node->GetVisualizationPMIBody(pmi).IsSuccess()) {
-            VELMString pid;
-            pmi->GetPID(pid);
-            annotations[pid.toUTF8()] = pmi;
-        }
-    }
+    const Contents contents = ContentsOf(*RootOf(*scene));
+    EXPECT_EQ(contents.repeatedFacePIDs, 0);
     OcctDocument reference("bug32745_pmi1.stp");
     Handle(XCAFDoc_DimTolTool) tool = XCAFDoc_DocumentTool::DimTolTool(reference.document->Main());
     TDF_LabelSequence labels;
@@ -620,28 +613,16 @@ TEST(StepReader, DimensionsCarryTheirValuesAndLinkToFacesThatExist) {
         TCollection_AsciiString entry;
         TDF_Tool::Entry(label, entry);
         const std::string pid = std::string("PMI:") + entry.ToCString();
-        ASSERT_EQ(annotations.count(pid), 1u) << pid;
-        VELMVisualizationPMIBody& body = *annotations[pid];
+        ASSERT_EQ(contents.annotations.count(pid), 1u) << pid;
+        const VELMVisualizationPMIBody& body = *contents.annotations.at(pid);
         Handle(XCAFDoc_Dimension) attribute;
         ASSERT_TRUE(label.FindAttribute(XCAFDoc_Dimension::GetID(), attribute));
         char value[32];
         std::snprintf(value, sizeof value, "%g", attribute->GetObject()->GetValue());
-        VELMVisualizationText* text = nullptr;
-        VELMString string;
-        VELMVisualizationTextProperties* properties = nullptr;
-        VELMVisualizationColor* color = nullptr;
-        ASSERT_TRUE(body.GetText(0, text).IsSuccess());
-        ASSERT_TRUE(text->GetText(string, properties, color).IsSuccess());
-        EXPECT_NE(string.toUTF8().find(value), std::string::npos)
-            << string.toUTF8() << " lacks " << value;
-        const VELMDynamicArray<VELMPersistentID>* links = nullptr;
-        if (body.GetLinkPIDs(links).IsSuccess()) {
-            for (int k = 0; k < links->Count(); ++k) {
-                EXPECT_EQ(facePIDs.count((*links)[k].GetText().toUTF8()), 1u)
-                    << (*links)[k].GetText().toUTF8();
-                ++linked;
-            }
-        }
+        float anchor[3];
+        const std::string string = TextOf(body, 0, anchor);
+        EXPECT_NE(string.find(value), std::string::npos) << string << " lacks " << value;
+        linked += CheckedLinks(contents, pid);
     }
     EXPECT_GT(linked, 0);
 }

@@ -16,6 +16,7 @@
 
 #include "RunTool.h"
 #include "SceneWalk.h"
+#include "TestModels.h"
 #include "WorldGeometry.h"
 #include "readers/AssimpReader.h"
 #include "writers/AssimpWriter.h"
@@ -29,25 +30,10 @@ using velmscene::testing::Unmatched;
 using velmscene::testing::Vertex;
 using velmscene::testing::WorldGeometry;
 
-// Models with node hierarchies whose accumulated transforms are rigid, small to medium.
-const char* const kModels[] = {
-    "glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb",
-    "X/BCN_Epileptic.X",
-    "3DS/cubes_with_alpha.3DS",
-    "glTF/CesiumMilkTruck/CesiumMilkTruck.gltf",
-    "Collada/anims_with_full_rotations_between_keys.DAE",
-};
-
-std::string ModelPath(const std::string& model) {
-    return std::string(VELM_ASSIMP_MODELS) + "/" + model;
-}
-
-WorldGeometry ReadWorld(const std::string& path) {
-    WorldGeometry world;
-    std::string error;
-    EXPECT_TRUE(velmscene::testing::ReadWorld(path, world, error)) << path << ": " << error;
-    return world;
-}
+using velmscene::testing::ExpectSameTree;
+using velmscene::testing::kModels;
+using velmscene::testing::ModelPath;
+using velmscene::testing::ReadWorld;
 
 // Every vertex of every mesh of the visualization, read through the interfaces.
 std::vector<Vertex> VisualizationVertices(const VELMVisualizationSceneGraphNode& root) {
@@ -285,23 +271,7 @@ TEST(GlbExport, KeepsTheNodeTree) {
     Assimp::Importer importer;
     const aiScene* back = importer.ReadFile(path, ImportFlags());
     ASSERT_NE(back, nullptr) << importer.GetErrorString();
-    std::vector<std::pair<const aiNode*, const aiNode*>> stack{
-        {loaded.scene->mRootNode, back->mRootNode}};
-    while (!stack.empty()) {
-        const auto [original, reread] = stack.back();
-        stack.pop_back();
-        EXPECT_STREQ(reread->mName.C_Str(), original->mName.C_Str());
-        for (int r = 0; r < 4; ++r) {
-            for (int c = 0; c < 4; ++c) {
-                EXPECT_NEAR(reread->mTransformation[r][c], original->mTransformation[r][c], 1e-5f);
-            }
-        }
-        ASSERT_EQ(reread->mNumChildren, original->mNumChildren) << original->mName.C_Str();
-        ASSERT_EQ(reread->mNumMeshes, original->mNumMeshes) << original->mName.C_Str();
-        for (unsigned int i = 0; i < original->mNumChildren; ++i) {
-            stack.emplace_back(original->mChildren[i], reread->mChildren[i]);
-        }
-    }
+    ExpectSameTree(*loaded.scene->mRootNode, *back->mRootNode);
 }
 
 // A mesh filled the documented way (triangles as offsets of x coordinates, as fill-scene and

@@ -249,8 +249,7 @@ private:
     int AddFloats(const std::vector<float>& xyz, bool withBounds);
     int PositionAccessor(const VELMVisualizationPointsArray& array, const float* xyz, int count,
                          const std::string& where);
-    int NormalAccessor(const VELMVisualizationNormalsArray& array, const float* xyz, int count,
-                       const std::string& where);
+    int NormalAccessor(const VELMVisualizationNormalsArray& array, const float* xyz, int count);
     int IndexAccessor(const std::vector<std::uint32_t>& indices);
     int TriangleAccessor(const VELMVisualizationTessellationArray& tessellations, int pointCount,
                          const std::string& where);
@@ -368,8 +367,8 @@ int Builder::PositionAccessor(const VELMVisualizationPointsArray& array, const f
 
 // glTF requires unit normals: each is normalised, and one of no length (a degenerate facet's)
 // or not finite is written as +z.
-int Builder::NormalAccessor(const VELMVisualizationNormalsArray& array, const float* xyz, int count,
-                            const std::string&) {
+int Builder::NormalAccessor(const VELMVisualizationNormalsArray& array, const float* xyz,
+                            int count) {
     const auto found = m_normals.find(&array);
     if (found != m_normals.end()) {
         return found->second;
@@ -535,7 +534,7 @@ json Builder::FacePrimitive(VELMVisualizationMesh& mesh, const std::string& wher
             Fail(where + " has " + std::to_string(normalCount) + " normals for " +
                  std::to_string(pointCount) + " points");
         }
-        attributes["NORMAL"] = NormalAccessor(*normalsArray, normals, normalCount, where);
+        attributes["NORMAL"] = NormalAccessor(*normalsArray, normals, normalCount);
     }
     json primitive = {{"attributes", std::move(attributes)},
                       {"indices", TriangleAccessor(*tessellations, pointCount, where)},
@@ -1152,31 +1151,36 @@ int Builder::CameraNode(const CameraPose& pose, const std::string& name, json ex
         q[2] = 0.25 * s;
     }
     const double norm = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
-    const Vec eye = Scaled(pose.eye, m_scale);
+    Vec eye = Scaled(pose.eye, m_scale);
     Vec centre = Scaled(pose.target, m_scale);
     double radius = 0.0;
     if (!m_world.Empty()) {
-        centre = Scaled(Scaled(Vec{m_world.lo[0] + m_world.hi[0], m_world.lo[1] + m_world.hi[1],
-                                   m_world.lo[2] + m_world.hi[2]},
-                               0.5),
-                        m_scale);
+        centre = Scaled(Vec{m_world.lo[0] + m_world.hi[0], m_world.lo[1] + m_world.hi[1],
+                            m_world.lo[2] + m_world.hi[2]},
+                        0.5 * m_scale);
         radius = 0.5 * Length(Sub(m_world.hi, m_world.lo)) * m_scale;
     }
     if (!(radius > 0.0)) {
         radius = Length(Sub(pose.target, pose.eye)) * m_scale;
     }
-    const double distance = Length(Sub(centre, eye));
-    const double zfar = distance + 2.0 * radius;
     json camera = {{"name", name}};
     if (pose.perspective) {
-        const double znear = std::max(1e-3 * zfar, 1e-9);
+        const double zfar = Length(Sub(centre, eye)) + 2.0 * radius;
         camera["type"] = "perspective";
-        camera["perspective"] = {{"yfov", pose.yfov}, {"znear", znear}, {"zfar", zfar}};
+        camera["perspective"] = {
+            {"yfov", pose.yfov}, {"znear", std::max(1e-3 * zfar, 1e-9)}, {"zfar", zfar}};
     } else {
+        // Moving an orthographic camera along its view direction changes nothing but what its
+        // near plane cuts: one standing inside the model steps back until all of it is ahead.
+        const double ahead = Dot(Sub(centre, eye), forward);
+        const double back = std::max(0.0, 1.01 * radius - ahead);
+        eye = Sub(eye, Scaled(forward, back));
         const double magnification = 0.5 * pose.zoom * m_scale;
         camera["type"] = "orthographic";
-        camera["orthographic"] = {
-            {"xmag", magnification}, {"ymag", magnification}, {"znear", 0.0}, {"zfar", zfar}};
+        camera["orthographic"] = {{"xmag", magnification},
+                                  {"ymag", magnification},
+                                  {"znear", 0.0},
+                                  {"zfar", ahead + back + 1.01 * radius}};
     }
     m_cameras.push_back(std::move(camera));
     json node = {{"name", UniqueCameraName(name)},
@@ -1513,6 +1517,21 @@ std::vector<unsigned char> GlbBytes(const GltfFile& file) {
 }
 
 namespace {
+// A file name as a relative URI: bytes other than letters, digits and -._~ percent-encoded.
+std::string UriOf(const std::string& name) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string uri;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) || c == '-' || c == '.' || c == '_' || c == '~') {
+            uri.push_back(c);
+        } else {
+            uri += {'%', hex[byte >> 4], hex[byte & 15]};
+        }
+    }
+    return uri;
+}
+
 std::string LowerExtension(const std::string& path) {
     std::string extension = std::filesystem::path(path).extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
@@ -1533,7 +1552,7 @@ bool WriteGltfFile(VELMVisualizationExporter& exporter, const std::string& path,
     const std::string binPath =
         binary ? std::string()
                : (target.parent_path() / (target.stem().string() + ".bin")).string();
-    const std::string binUri = binary ? std::string() : target.stem().string() + ".bin";
+    const std::string binUri = binary ? std::string() : UriOf(target.stem().string() + ".bin");
     GltfFile file;
     if (!BuildGltf(exporter, binUri, file, error)) {
         return false;
