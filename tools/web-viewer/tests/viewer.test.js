@@ -357,7 +357,9 @@ test('orbit and zoom move the camera, and Fit all brings the whole model back in
 });
 
 test('picking an annotation shows its text', async (t) => {
-    const entries = annotationNodes(0);
+    // Annotations with texts first: the page has something to show for them.
+    const hasText = (e) => (velm(e.node).texts || []).some((text) => text.string);
+    const entries = annotationNodes(0).sort((a, b) => hasText(b) - hasText(a));
     if (entries.length === 0) {
         t.skip('the model has no annotations');
         return;
