@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
 #include <Interface_UndefinedContent.hxx>
 #include <Quantity_Color.hxx>

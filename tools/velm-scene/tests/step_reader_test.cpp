@@ -97,8 +97,8 @@ template <class Primitive> std::vector<float> PointsOf(Primitive& primitive) {
     return std::vector<float>(xyz, xyz + 3 * count);
 }
 
-// What a read scene holds, by PID: every face mesh (a PID twice is a fault) and every
-// annotation body.
+// What a read scene holds, by PID: every face mesh of every body, a body shared by several
+// leaves counted once (a PID twice is then a fault), and every annotation body.
 struct Contents {
     std::map<std::string, VELMVisualizationMesh*> faces;
     std::map<std::string, VELMVisualizationPMIBody*> annotations;
@@ -109,10 +109,11 @@ Contents ContentsOf(Node& root) {
     Contents contents;
     std::vector<Node*> nodes;
     Collect(root, nodes);
+    std::set<VELMVisualizationMeshBody*> seen;
     for (Node* node : nodes) {
         VELMVisualizationMeshBody* body = nullptr;
         int count = 0;
-        if (node->GetVisualizationMeshBody(body).IsSuccess()) {
+        if (node->GetVisualizationMeshBody(body).IsSuccess() && seen.insert(body).second) {
             body->GetFaceCount(count);
         }
         for (int i = 0; i < count; ++i) {
@@ -307,6 +308,21 @@ TEST(StepReader, AssemblyInstancesShareTheirBodies) {
         shared += holder.second > 1 ? 1 : 0;
     }
     EXPECT_GT(shared, 0);
+}
+
+TEST(StepReader, FacePIDsAreTheSameOnEveryRead) {
+    std::vector<std::string> runs[2];
+    for (std::vector<std::string>& pids : runs) {
+        std::unique_ptr<velmscene::StepScene> scene = Read("as1-oc-214-mat.stp");
+        ASSERT_TRUE(scene);
+        const Contents contents = ContentsOf(*RootOf(*scene));
+        EXPECT_EQ(contents.repeatedFacePIDs, 0);
+        for (const auto& face : contents.faces) {
+            pids.push_back(face.first);
+        }
+    }
+    EXPECT_FALSE(runs[0].empty());
+    EXPECT_EQ(runs[0], runs[1]);
 }
 
 TEST(StepReader, StripsAndFansBecomeTrianglesFacingOneWay) {
