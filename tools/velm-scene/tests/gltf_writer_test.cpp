@@ -460,6 +460,29 @@ TEST(GltfViews, EachViewIsACameraAndEachCaptureAScene) {
     EXPECT_EQ(gltf.doc["meshes"].size(), 2u);
 }
 
+// A view no capture pairs with looks straight down at its axis' plane from outside the model.
+TEST(GltfViews, AViewWithoutACaptureLooksAtItsAxisPlane) {
+    Demo scene;
+    scene.exporter.SetCaptures(
+        VELMDefaultVisualizationCaptureArrayHandle(new VELMDefaultVisualizationCaptureArray));
+    const std::string path = Scratch("axis.glb");
+    std::string error;
+    ASSERT_TRUE(Write(scene.exporter, path, error)) << error;
+    EXPECT_VALID(path);
+    const Gltf gltf = ReadGltf(path);
+    const json& views = gltf.doc["scenes"][0]["extras"]["velm"]["views"];
+    ASSERT_EQ(views.size(), 1u);
+    const json& node = gltf.doc["nodes"][views[0]["node"].get<std::size_t>()];
+    // The demo's axis: origin (37, 20, 10), directions x and y: the camera above, looking down.
+    EXPECT_DOUBLE_EQ(node["translation"][0].get<double>(), 37.0);
+    EXPECT_DOUBLE_EQ(node["translation"][1].get<double>(), 20.0);
+    EXPECT_GT(node["translation"][2].get<double>(), 2 * demo::kBlockHalfSize[2]);
+    EXPECT_EQ(node["rotation"], json::array({0.0, 0.0, 0.0, 1.0}));
+    const json& camera = gltf.doc["cameras"][node["camera"].get<std::size_t>()];
+    EXPECT_EQ(camera["type"], "orthographic");
+    EXPECT_GT(camera["orthographic"]["ymag"].get<double>(), demo::kBlockHalfSize[0]);
+}
+
 // A drawing of annotations alone (no geometry) and an empty tree are files of their own.
 TEST(GltfViews, AnnotationsAloneAndAnEmptyTreeAreValidFiles) {
     VELMDocument document;

@@ -277,6 +277,8 @@ private:
     std::size_t NewPlanNode(std::string name);
     int Emit(const std::set<std::string>* shown);
     CameraPose PoseOfCamera(const VELMVisualizationCamera& camera, const std::string& where) const;
+    CameraPose PoseOfAxis(const float* origin, const float* first, const float* second,
+                          const std::string& where) const;
     int CameraNode(const CameraPose& pose, const std::string& name, json extras,
                    const std::string& where);
     std::string UniqueCameraName(const std::string& name);
@@ -1210,25 +1212,72 @@ json Strings(const std::multiset<std::string>& strings) {
     return json(std::vector<std::string>(strings.begin(), strings.end()));
 }
 
+// A view or a capture, as the views and captures are written.
+struct ViewData {
+    VELMVisualizationView* view;
+    std::string name;
+    std::multiset<std::string> annotations;
+    const VELMVisualizationCamera* camera = nullptr; // a capture's, which the view takes
+    int node = -1;
+};
+
+struct CaptureData {
+    VELMVisualizationCapture* capture;
+    std::string name;
+    std::multiset<std::string> annotations;
+    const VELMVisualizationCamera* camera = nullptr;
+    int view = -1;
+};
+
+// The view of each capture: the one of the same display name, else the first that shows the
+// same annotations. A view takes the camera of its first capture that has one.
+void PairCaptures(std::vector<ViewData>& views, std::vector<CaptureData>& captures) {
+    for (CaptureData& capture : captures) {
+        for (int pass = 0; pass < 2 && capture.view < 0; ++pass) {
+            for (std::size_t v = 0; v < views.size() && capture.view < 0; ++v) {
+                const bool same = pass == 0 ? !capture.name.empty() && capture.name == views[v].name
+                                            : !capture.annotations.empty() &&
+                                                  capture.annotations == views[v].annotations;
+                if (same) {
+                    capture.view = static_cast<int>(v);
+                }
+            }
+        }
+        if (capture.view >= 0 && capture.camera && !views[capture.view].camera) {
+            views[capture.view].camera = capture.camera;
+        }
+    }
+}
+
+json PlaneJson(const float* origin, const float* first, const float* second) {
+    return {{"origin", VecJson(origin)}, {"first", VecJson(first)}, {"second", VecJson(second)}};
+}
+
+// A camera looking straight at the plane of a view axis, along -(first × second) with the
+// second direction up, from outside the model, its window as wide as the model.
+CameraPose Builder::PoseOfAxis(const float* origin, const float* first, const float* second,
+                               const std::string& where) const {
+    const Vec normal = Unit(Cross(ToVec(first), ToVec(second)));
+    if (!(Length(normal) > 0.0)) {
+        Fail(where + ": its view axis' directions span no plane");
+    }
+    double reach = Length(Sub(m_world.hi, m_world.lo));
+    if (m_world.Empty() || !(reach > 0.0)) {
+        reach = 1.0 / m_scale;
+    }
+    CameraPose pose;
+    pose.target = ToVec(origin);
+    pose.eye = Sub(pose.target, Scaled(normal, -reach));
+    pose.up = ToVec(second);
+    pose.zoom = reach;
+    return pose;
+}
+
 // Views become cameras of scene 0, captures scenes of their own. A view holds no camera: its
 // camera is that of a capture of it (the capture of the same display name, else one that shows
 // the same annotations), else one looking straight at its view axis' plane. A capture's scene
 // shows its own camera, or its view's when it has none.
 void Builder::ViewsAndCaptures(VELMVisualizationExporter& exporter, json& scenes) {
-    struct ViewData {
-        VELMVisualizationView* view;
-        std::string name;
-        std::multiset<std::string> annotations;
-        const VELMVisualizationCamera* camera = nullptr;
-        int node = -1;
-    };
-    struct CaptureData {
-        VELMVisualizationCapture* capture;
-        std::string name;
-        std::multiset<std::string> annotations;
-        const VELMVisualizationCamera* camera = nullptr;
-        int view = -1;
-    };
     std::vector<ViewData> views;
     std::vector<CaptureData> captures;
     VELMVisualizationViewArray* viewArray = nullptr;
@@ -1262,21 +1311,7 @@ void Builder::ViewsAndCaptures(VELMVisualizationExporter& exporter, json& scenes
             }
         }
     }
-    for (CaptureData& capture : captures) {
-        for (int pass = 0; pass < 2 && capture.view < 0; ++pass) {
-            for (std::size_t v = 0; v < views.size() && capture.view < 0; ++v) {
-                const bool same = pass == 0 ? !capture.name.empty() && capture.name == views[v].name
-                                            : !capture.annotations.empty() &&
-                                                  capture.annotations == views[v].annotations;
-                if (same) {
-                    capture.view = static_cast<int>(v);
-                }
-            }
-        }
-        if (capture.view >= 0 && capture.camera && !views[capture.view].camera) {
-            views[capture.view].camera = capture.camera;
-        }
-    }
+    PairCaptures(views, captures);
     std::map<const VELMVisualizationCamera*, int> cameraNodes;
     json viewList = json::array();
     for (std::size_t v = 0; v < views.size(); ++v) {
@@ -1291,28 +1326,13 @@ void Builder::ViewsAndCaptures(VELMVisualizationExporter& exporter, json& scenes
         float origin[3], first[3], second[3];
         const bool axis = view.view->GetViewAxis(origin, first, second).IsSuccess();
         if (axis) {
-            extras["axis"] = {{"origin", VecJson(origin)},
-                              {"first", VecJson(first)},
-                              {"second", VecJson(second)}};
+            extras["axis"] = PlaneJson(origin, first, second);
         }
         CameraPose pose;
         if (view.camera) {
             pose = PoseOfCamera(*view.camera, where);
         } else if (axis) {
-            const Vec normal = Unit(Cross(ToVec(first), ToVec(second)));
-            if (!(Length(normal) > 0.0)) {
-                Fail(where + ": its view axis' directions span no plane");
-            }
-            double reach = Length(Sub(m_world.hi, m_world.lo));
-            if (m_world.Empty() || !(reach > 0.0)) {
-                reach = 1.0 / m_scale;
-            }
-            const Vec o = ToVec(origin);
-            pose.target = o;
-            pose.eye = {o[0] + normal[0] * reach, o[1] + normal[1] * reach,
-                        o[2] + normal[2] * reach};
-            pose.up = ToVec(second);
-            pose.zoom = reach; // a window as wide as the model
+            pose = PoseOfAxis(origin, first, second, where);
         } else {
             Fail(where + " has no camera: no capture of it holds one, and it has no view axis");
         }
@@ -1367,9 +1387,7 @@ void Builder::ViewsAndCaptures(VELMVisualizationExporter& exporter, json& scenes
         }
         float origin[3], first[3], second[3];
         if (capture.capture->GetClippingPlane(origin, first, second).IsSuccess()) {
-            velm["clippingPlane"] = {{"origin", VecJson(origin)},
-                                     {"first", VecJson(first)},
-                                     {"second", VecJson(second)}};
+            velm["clippingPlane"] = PlaneJson(origin, first, second);
         }
         scenes.push_back({{"name", capture.name},
                           {"nodes", {root, cameraNode}},
