@@ -2,16 +2,16 @@
 
 #include <vector>
 
-#include "DemoScene.h"
 #include "PrimitiveFixtures.h"
 #include "ScenarioDriver.h"
+#include "SteppedScene.h"
 #include "VELMVisualizationRep.h"
 
 // Mesh, wire and point bodies whose members share their arrays, placed by a transform: each
 // member ends up with a moved copy of its own or, where memory ran out, with the shared array
 // as it was, and the shared arrays never move.
 
-using namespace demo_scene;
+using namespace stepped_scene;
 
 namespace {
 std::vector<float> SquareShifted(float x, float y, float z) {

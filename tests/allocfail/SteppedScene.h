@@ -3,16 +3,17 @@
 #include <string>
 #include <vector>
 
+#include "NodeReading.h"
 #include "ScenarioDriver.h"
 #include "VELMVisualizationRep.h"
 
-// The demo's scene, built through the driver's steps so that every allocation of it can fail:
-// Root with a "Geometry" branch whose leaf holds a mesh body (meshes sharing their points,
-// normals and tessellations) and a "PMI" branch whose "FlatnessGeomTol" leaf holds a PMI body
-// (a frame of polylines sharing one line definition, one text joining three cell contents,
+// A small part and its drawing, built through the driver's steps so that every allocation of it
+// can fail: Root with a "Geometry" branch whose leaf holds a mesh body (meshes sharing their
+// points, normals and tessellations) and a "PMI" branch whose "FlatnessGeomTol" leaf holds a PMI
+// body (a frame of polylines sharing one line definition, one text joining three cell contents,
 // link PIDs), with a view array and a capture array beside it. Each builder answers null (or
 // false) when a step failed and the scenario must stop; what it built is kept by Keep.
-namespace demo_scene {
+namespace stepped_scene {
 
 using Node = VELMDefaultVisualizationSceneGraphNode;
 using NodeHandle = VELMDefaultVisualizationSceneGraphNodeHandle;
@@ -21,24 +22,6 @@ using LineFormat = VELMVisualizationLineDefinitionArray::VELMVisualizationLineFo
 
 template <class T> T* Raw(const VELMHandle<T>& handle) {
     return handle;
-}
-
-inline std::string NameOf(const VELMVisualizationSceneGraphNode* node) {
-    VELMString name;
-    return node && node->GetName(name).IsSuccess() ? name.toUTF8() : std::string();
-}
-
-inline int ChildCount(const VELMVisualizationSceneGraphNode* node) {
-    int count = 0;
-    node->GetChildCount(count);
-    return count;
-}
-
-inline VELMVisualizationSceneGraphNode* ChildAt(const VELMVisualizationSceneGraphNode* node,
-                                                int index) {
-    VELMVisualizationSceneGraphNode* child = nullptr;
-    node->GetChildAt(index, child);
-    return child;
 }
 
 // A node of that name.
@@ -270,7 +253,7 @@ inline bool SceneIsWhole(const VELMVisualizationSceneGraphNode* root) {
            tolerance->GetWireCount(wires).IsSuccess() && wires == 6;
 }
 
-// The demo's scene and, for the checks of its layout, its annotation's text as it was added.
+// The scene and, for the checks of its layout, its annotation's text as it was added.
 struct Scene {
     NodeHandle root;
     VELMDefaultVisualizationPMIBodyHandle flatness;
@@ -278,7 +261,7 @@ struct Scene {
     VELMDefaultVisualizationTextPropertiesHandle placement;
 };
 
-// The demo's scene: true when it is whole.
+// Builds the scene: true when it is whole.
 inline bool BuildScene(Run& run, Scene& scene) {
     SharedArrays arrays;
     if (!BuildSharedArrays(run, arrays)) {
@@ -375,4 +358,4 @@ inline bool LaidOutOrAsItWas(const VELMVisualizationPMIBody& body,
     return true;
 }
 
-} // namespace demo_scene
+} // namespace stepped_scene
