@@ -29,5 +29,15 @@ objects=()
 for library in "$build"/libVELMVisualizationRep.so "$build"/platform/*/libVELM*.so; do
     objects+=(-object "$library")
 done
-llvm-cov-14 report "${objects[@]:1}" -instr-profile="$profiles/corpus.profdata" \
-    "$source_dir/src" "$source_dir/include" "$source_dir/platform"
+report() {
+    llvm-cov-14 report "${objects[@]:1}" -instr-profile="$profiles/corpus.profdata" "$@"
+}
+# Per file, then one line each: the library's own lines, and the platform stand-ins' (which
+# the library uses but whose unreachable guards no input reaches).
+report "$source_dir/src" "$source_dir/include" "$source_dir/platform"
+summary() {
+    report "${@:2}" | awk -v what="$1" '$1 == "TOTAL" {
+        printf "%s: %d of %d lines covered (%s)\n", what, $8 - $9, $8, $10 }'
+}
+summary "library (src, include)" "$source_dir/src" "$source_dir/include"
+summary "platform stand-ins (platform)" "$source_dir/platform"

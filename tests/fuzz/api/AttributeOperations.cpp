@@ -258,10 +258,10 @@ void LineTypeOperation(World& w, FuzzInput& in) {
             if (in.Flag()) {
                 slot->SetLineStyle(VELMVisualizationLineType::VELMVisualizationLineStyle(
                     static_cast<std::int8_t>(in.Next())));
-                std::uint16_t a = 1;
-                std::uint16_t b = 1;
-                slot->GetLinePattern(a, b);
-                VELM_API_CHECK(a == 0 && b == 0);
+                // A style drops the pattern.
+                std::uint16_t a = 0;
+                std::uint16_t b = 0;
+                VELM_API_CHECK(slot->GetLinePattern(a, b).IsFailure());
             }
         }
         break;

@@ -148,9 +148,10 @@ void ExporterOperation(World& w, FuzzInput& in) {
     }
 }
 
-// The importer a host derives, the document's unit, the module's marker and the writer switch.
+// The importer and the object a host derives, the document's unit, the module's marker and the
+// writer switch.
 void FrameworkOperation(World& w, FuzzInput& in) {
-    switch (in.Small(3)) {
+    switch (in.Small(4)) {
     case 0: {
         HostImporter importer(w.document);
         VELM_API_CHECK(importer.GetType() == VELMRepType("Visualization"));
@@ -174,6 +175,17 @@ void FrameworkOperation(World& w, FuzzInput& in) {
         w.document.SetUnit(VELMUnit(in.Small(8)));
         VELMUnit unit{};
         w.document.GetUnit(unit);
+        break;
+    }
+    case 2: {
+        VELMHandle<HostObject> object(new HostObject);
+        VELMDefaultVisualizationEntityID* id = w.ids.Pick(in);
+        VELM_API_CHECK(object->SetEntityID(id).IsSuccess() == (id != nullptr));
+        object->SetPID(in.String());
+        ReadObject(object);
+        object->DropEntityID();
+        VELMVisualizationEntityID* read = nullptr;
+        VELM_API_CHECK(object->GetEntityID(read).IsFailure() && !read);
         break;
     }
     default:

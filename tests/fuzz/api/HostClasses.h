@@ -74,7 +74,10 @@ public:
         type = VELM_VIS_BODY_WIRE;
         return VELM_RESULT_SUCCESS;
     }
-    VELMResult GetDisplayName(VELMString&) const override { return VELM_RESULT_FAILURE; }
+    VELMResult GetDisplayName(VELMString& name) const override {
+        name = VELMString();
+        return VELM_RESULT_FAILURE;
+    }
     VizGeometryType_t GetGeometryType() const override { return VIZ_GEOMETRY_CONSTRUCTION; }
     bool IsPart() const override { return false; }
     bool IsConstruction() const override { return true; }
@@ -83,7 +86,10 @@ public:
         id = nullptr;
         return VELM_RESULT_FAILURE;
     }
-    VELMResult GetPID(VELMString&) const override { return VELM_RESULT_FAILURE; }
+    VELMResult GetPID(VELMString& pid) const override {
+        pid = VELMString();
+        return VELM_RESULT_FAILURE;
+    }
 
 private:
     VELMVisualizationWireHandle m_wires[kMaxWires];
@@ -163,6 +169,17 @@ private:
     int m_count = 0;
     VELMVisualizationWireBodyHandle m_body;
     VELMString m_name;
+};
+
+// A host's own object on the library's default object.
+class HostObject : public VELMDefaultVisualizationObject {
+public:
+    // Drops the identifier, if any, as the library's own objects do before taking a new one.
+    void DropEntityID() {
+        if (!CheckAddEntityID()) {
+            CleanUpEntityID();
+        }
+    }
 };
 
 // A host's importer: the library's base with the document it imports into.

@@ -4,6 +4,18 @@
 
 namespace api_fuzz {
 
+namespace {
+// Fresh arrays of up to four points from the input, for a primitive filled whole in one call.
+VELMDefaultVisualizationPointsArrayHandle FreshPoints(FuzzInput& in) {
+    float floats[12];
+    const int count = 1 + in.Small(4);
+    in.Floats(floats, 3 * count);
+    VELMDefaultVisualizationPointsArrayHandle points(new VELMDefaultVisualizationPointsArray);
+    points->SetPoints(floats, count);
+    return points;
+}
+} // namespace
+
 void PointSetOperation(World& w, FuzzInput& in) {
     auto& slot = w.pointSets.Slot(in);
     switch (in.Small(7)) {
@@ -79,7 +91,7 @@ void WireOperation(World& w, FuzzInput& in) {
     auto& slot = w.wires.Slot(in);
     auto* polyline = dynamic_cast<VELMDefaultVisualizationPolyline*>(
         static_cast<VELMDefaultVisualizationWire*>(slot));
-    switch (in.Small(7)) {
+    switch (in.Small(8)) {
     case 0:
         if (in.Flag()) {
             slot = VELMDefaultVisualizationWireHandle(new VELMDefaultVisualizationPolyline);
@@ -125,6 +137,23 @@ void WireOperation(World& w, FuzzInput& in) {
             slot->ApplyTransformation(TransformOf(w, in));
         }
         break;
+    case 6:
+        if (polyline) {
+            VELMDefaultVisualizationPointsArrayHandle points = FreshPoints(in);
+            VELMDefaultVisualizationLineDefinitionArrayHandle definition(
+                new VELMDefaultVisualizationLineDefinitionArray);
+            const int indices[4] = {0, 3, 6, 9};
+            definition->SetLineDefinitionData(
+                VELMVisualizationLineDefinitionArray::VELMVisualizationLineFormat(1 + in.Small(4)),
+                indices, in.Count(5));
+            const VELMResult result =
+                polyline->SetPolylineData(points, definition, w.colors.Pick(in), w.ids.Pick(in));
+            VELMVisualizationPointsArray* read = nullptr;
+            if (result.IsSuccess() && polyline->GetPoints(read).IsSuccess()) {
+                VELM_API_CHECK(read == points);
+            }
+        }
+        break;
     default:
         ReadWire(slot);
         break;
@@ -133,7 +162,7 @@ void WireOperation(World& w, FuzzInput& in) {
 
 void MeshOperation(World& w, FuzzInput& in) {
     auto& slot = w.meshes.Slot(in);
-    switch (in.Small(7)) {
+    switch (in.Small(8)) {
     case 0:
         slot = VELMDefaultVisualizationMeshHandle(new VELMDefaultVisualizationMesh);
         break;
@@ -191,6 +220,26 @@ void MeshOperation(World& w, FuzzInput& in) {
     case 5:
         if (slot) {
             slot->ApplyTransformation(TransformOf(w, in));
+        }
+        break;
+    case 6:
+        if (slot) {
+            VELMDefaultVisualizationPointsArrayHandle points = FreshPoints(in);
+            VELMDefaultVisualizationNormalsArrayHandle normals(
+                new VELMDefaultVisualizationNormalsArray);
+            float floats[12];
+            const int count = 1 + in.Small(4);
+            in.Floats(floats, 3 * count);
+            normals->SetNormals(floats, count);
+            VELMDefaultVisualizationTessellationArrayHandle tessellations(
+                new VELMDefaultVisualizationTessellationArray);
+            const int triangle[3] = {in.Index(), in.Index(), in.Index()};
+            tessellations->AddTessellationData(
+                VELMVisualizationTessellationArray::VELMVisualizationTessellationFormat(
+                    1 + in.Small(3)),
+                triangle, 3);
+            slot->SetMeshData(points, normals, tessellations, w.colors.Pick(in), w.ids.Pick(in));
+            ReadMesh(slot);
         }
         break;
     default:

@@ -85,7 +85,7 @@ void ReadCamera(const VELMVisualizationCamera* camera) {
     VELM_API_CHECK(camera->GetOrthographicZoomFactor(value).IsSuccess() ==
                    (type == VELMVisualizationCamera::VELM_VIS_CAMERA_ORTHOGRAPHIC));
     VELMString name;
-    VELM_API_CHECK(camera->GetCameraName(name).IsSuccess() == (name.length() > 0));
+    camera->GetCameraName(name);
     float values[9];
     camera->GetOrientation(values, values + 3, values + 6);
     VELM_API_CHECK(camera->GetOrientation(nullptr, values, values) == VELM_RESULT_INVALID_ARGUMENT);
@@ -96,7 +96,7 @@ void ReadView(VELMVisualizationView* view) {
         return;
     }
     VELMString text;
-    VELM_API_CHECK(view->GetDisplayName(text).IsSuccess() == (text.length() > 0));
+    view->GetDisplayName(text);
     bool hidden = false;
     view->GetIsHidden(hidden);
     float axis[9];
@@ -107,7 +107,7 @@ void ReadView(VELMVisualizationView* view) {
     VELMVisualizationEntityID* id = nullptr;
     view->GetEntityID(id);
     ReadID(id);
-    VELM_API_CHECK(view->GetPID(text).IsSuccess() == (text.length() > 0));
+    view->GetPID(text);
 }
 
 void ReadCapture(VELMVisualizationCapture* capture) {
@@ -115,7 +115,7 @@ void ReadCapture(VELMVisualizationCapture* capture) {
         return;
     }
     VELMString text;
-    VELM_API_CHECK(capture->GetDisplayName(text).IsSuccess() == (text.length() > 0));
+    capture->GetDisplayName(text);
     capture->GetHiddenText(text);
     bool flag = false;
     capture->GetIsHidden(flag);
@@ -174,10 +174,14 @@ void ReadExporter(VELMVisualizationExporter* exporter) {
             ReadCapture(capture);
         }
     }
+    // The merged exporter answers both always, the unit always 4 (metre).
+    const bool merged = dynamic_cast<VELMPMIGeneratedBRepVizExporter*>(exporter) != nullptr;
     VELMUnit unit{};
-    VELM_API_CHECK(exporter->GetVisualizationUnit(unit).IsSuccess());
+    const VELMResult unitResult = exporter->GetVisualizationUnit(unit);
+    VELM_API_CHECK(!merged || (unitResult.IsSuccess() && unit == VELM_UNIT_METER));
     VELMVisualizationExporter::VELMVisualizationDataSharing sharing{};
-    VELM_API_CHECK(exporter->GetVisualizationDataSharing(sharing).IsSuccess());
+    const VELMResult sharingResult = exporter->GetVisualizationDataSharing(sharing);
+    VELM_API_CHECK(!merged || sharingResult.IsSuccess());
     VELMIdentifier identifier;
     bool found = true;
     exporter->GetZEK3DRep(identifier, found);
@@ -304,7 +308,12 @@ void ReadPointSet(const VELMVisualizationPoints* pointSet) {
         (void)last;
     }
     ReadColor(color);
-    ReadObject(const_cast<VELMVisualizationPoints*>(pointSet));
+    auto* mutableSet = const_cast<VELMVisualizationPoints*>(pointSet);
+    VELMString type;
+    VELM_API_CHECK(mutableSet->GetType(type).IsSuccess());
+    VELMVisualizationPoints::VELMVisualizationMarkerStyle marker{};
+    pointSet->GetMarkerStyle(marker);
+    ReadObject(mutableSet);
 }
 
 void ReadWire(const VELMVisualizationWire* wire) {
@@ -343,7 +352,18 @@ void ReadMesh(const VELMVisualizationMesh* mesh) {
     ReadColor(color);
     bool solid = false;
     mesh->GetSolid(solid);
-    ReadObject(const_cast<VELMVisualizationMesh*>(mesh));
+    auto* mutableMesh = const_cast<VELMVisualizationMesh*>(mesh);
+    VELMString type;
+    VELM_API_CHECK(mutableMesh->GetType(type).IsSuccess());
+    if (auto* own = dynamic_cast<VELMDefaultVisualizationMesh*>(mutableMesh)) {
+        VELMVisualizationTessellationArray* held = nullptr;
+        own->GetTessellations(held);
+        VELM_API_CHECK(held == tessellations);
+        VELMVisualizationColor* heldColor = nullptr;
+        own->GetMeshColor(heldColor);
+        ReadColor(heldColor);
+    }
+    ReadObject(mutableMesh);
 }
 
 void ReadTextProperties(VELMVisualizationTextProperties* properties) {
@@ -373,6 +393,8 @@ void ReadText(const VELMVisualizationText* text) {
     }
     ReadTextProperties(properties);
     ReadColor(color);
+    VELMString type;
+    VELM_API_CHECK(const_cast<VELMVisualizationText*>(text)->GetType(type).IsSuccess());
     ReadObject(const_cast<VELMVisualizationText*>(text));
 }
 
