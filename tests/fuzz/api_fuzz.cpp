@@ -31,6 +31,8 @@ namespace {
 constexpr int kMaxOperations = 400;
 // The byte that has the next operation run with one of its allocations failed.
 constexpr std::uint8_t kFailNextAllocation = 0xFE;
+// The first byte that has one allocation of the whole sequence failed.
+constexpr std::uint8_t kFailInTheRun = 0xFD;
 constexpr std::uint8_t kEndOfSequence = 0xFF;
 
 World* g_world = nullptr;
@@ -57,22 +59,30 @@ const Operation kOperations[] = {
 };
 constexpr int kOperationCount = static_cast<int>(sizeof kOperations / sizeof kOperations[0]);
 
-// Runs one operation with its failAt-th allocation failed. What the harness itself allocates
-// may then throw; the operation stops there, as a host's would.
-void RunFailing(World& w, FuzzInput& in, Operation operation, long failAt) {
+// Opens a window in which the failAt-th allocation fails, where the allocator can be replaced.
+void OpenFailureWindow(long failAt) {
 #if defined(VELM_FUZZ_FAILING_ALLOCATOR)
     failing_allocator::Begin(failAt);
+#else
+    (void)failAt;
+#endif
+}
+
+void CloseFailureWindow() {
+#if defined(VELM_FUZZ_FAILING_ALLOCATOR)
+    failing_allocator::End();
+#endif
+    g_failedOnPurpose = false;
+}
+
+// Runs one operation inside a failure window. What the harness itself allocates may then throw;
+// the operation stops there, as a host's would.
+void RunCaught(World& w, FuzzInput& in, Operation operation) {
     try {
         operation(w, in);
     } catch (const std::bad_alloc&) {
-        VELM_FUZZ_CHECK(failing_allocator::Failed());
+        VELM_FUZZ_CHECK(AllocationFailed());
     }
-    g_failedOnPurpose = false;
-    failing_allocator::End();
-#else
-    (void)failAt;
-    operation(w, in);
-#endif
 }
 
 void CheckPools(World& w) {
@@ -138,20 +148,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     world->exporters[1] = ExporterHandle(new VELMDefaultVisualizationExporter(&world->document));
     world->merged = MergedExporterHandle(new VELMPMIGeneratedBRepVizExporter(
         &world->document, world->exporters[0], world->exporters[1]));
+    // An input that starts with kFailInTheRun has one allocation of its whole sequence failed,
+    // the one its next two bytes count to.
+    const bool failInTheRun = size > 0 && data[0] == kFailInTheRun;
+    if (failInTheRun) {
+        in.Next();
+        const long high = in.Next();
+        OpenFailureWindow(1 + (high << 8 | in.Next()));
+    }
     // The stretch before the first end byte of the input is the sequence; what follows orders
     // the release.
     for (int n = 0; n < kMaxOperations && !in.Done(); ++n) {
-        std::uint8_t code = in.Next();
+        const std::uint8_t code = in.Next();
         if (code == kEndOfSequence) {
             break;
         }
-        if (code == kFailNextAllocation) {
-            const long failAt = 1 + in.Next() % 64;
-            RunFailing(*world, in, kOperations[in.Next() % kOperationCount], failAt);
+        if (failInTheRun) {
+            RunCaught(*world, in, kOperations[code % kOperationCount]);
+        } else if (code == kFailNextAllocation) {
+            OpenFailureWindow(1 + in.Next() % 64);
+            RunCaught(*world, in, kOperations[in.Next() % kOperationCount]);
+            CloseFailureWindow();
         } else {
             kOperations[code % kOperationCount](*world, in);
         }
         CheckPools(*world);
+    }
+    if (failInTheRun) {
+        CloseFailureWindow();
     }
     ReleaseEverything(*world, in);
     g_world = nullptr;

@@ -16,24 +16,26 @@ template <class Body> void BodyCommon(World& w, FuzzInput& in, Body* body) {
     body->SetGeometryType(VELMVisualizationBody::VizGeometryType_t(in.Small(6) - 1));
 }
 
-void PointBodyOperation(World& w, FuzzInput& in) {
-    auto& slot = w.pointBodies.Slot(in);
+// The point, wire and mesh bodies alike: made, released, given a member by add, named, placed
+// and read.
+template <class Body, class Add, class Read>
+void GeometryBodyOperation(World& w, FuzzInput& in, Pool<Body>& pool, Add add, Read read) {
+    auto& slot = pool.Slot(in);
     switch (in.Small(6)) {
     case 0:
-        slot = VELMDefaultVisualizationPointBodyHandle(new VELMDefaultVisualizationPointBody);
+        slot = VELMHandle<Body>(new Body);
         break;
     case 1:
-        slot = VELMDefaultVisualizationPointBodyHandle();
+        slot = VELMHandle<Body>();
         break;
     case 2:
         if (slot) {
-            VELMDefaultVisualizationPoints* pointSet = w.pointSets.Pick(in);
-            VELM_API_CHECK(slot->AddPointSet(pointSet).IsSuccess() == (pointSet != nullptr));
+            add(*slot);
         }
         break;
     case 3:
         if (slot) {
-            BodyCommon(w, in, static_cast<VELMDefaultVisualizationPointBody*>(slot));
+            BodyCommon(w, in, static_cast<Body*>(slot));
         }
         break;
     case 4:
@@ -42,76 +44,44 @@ void PointBodyOperation(World& w, FuzzInput& in) {
         }
         break;
     default:
-        ReadPointBody(slot);
+        read(slot);
         break;
     }
+}
+
+void PointBodyOperation(World& w, FuzzInput& in) {
+    GeometryBodyOperation(
+        w, in, w.pointBodies,
+        [&](VELMDefaultVisualizationPointBody& body) {
+            VELMDefaultVisualizationPoints* pointSet = w.pointSets.Pick(in);
+            VELM_API_CHECK(body.AddPointSet(pointSet).IsSuccess() == (pointSet != nullptr));
+        },
+        ReadPointBody);
 }
 
 void WireBodyOperation(World& w, FuzzInput& in) {
-    auto& slot = w.wireBodies.Slot(in);
-    switch (in.Small(6)) {
-    case 0:
-        slot = VELMDefaultVisualizationWireBodyHandle(new VELMDefaultVisualizationWireBody);
-        break;
-    case 1:
-        slot = VELMDefaultVisualizationWireBodyHandle();
-        break;
-    case 2:
-        if (slot) {
+    GeometryBodyOperation(
+        w, in, w.wireBodies,
+        [&](VELMDefaultVisualizationWireBody& body) {
             VELMDefaultVisualizationWire* wire = w.wires.Pick(in);
-            VELM_API_CHECK(slot->AddWire(wire).IsSuccess() == (wire != nullptr));
-        }
-        break;
-    case 3:
-        if (slot) {
-            BodyCommon(w, in, static_cast<VELMDefaultVisualizationWireBody*>(slot));
-        }
-        break;
-    case 4:
-        if (slot) {
-            VELM_API_CHECK(slot->ApplyTransformation(TransformOf(w, in)).IsSuccess());
-        }
-        break;
-    default:
-        ReadWireBody(slot);
-        break;
-    }
+            VELM_API_CHECK(body.AddWire(wire).IsSuccess() == (wire != nullptr));
+        },
+        ReadWireBody);
 }
 
 void MeshBodyOperation(World& w, FuzzInput& in) {
-    auto& slot = w.meshBodies.Slot(in);
-    switch (in.Small(6)) {
-    case 0:
-        slot = VELMDefaultVisualizationMeshBodyHandle(new VELMDefaultVisualizationMeshBody);
-        break;
-    case 1:
-        slot = VELMDefaultVisualizationMeshBodyHandle();
-        break;
-    case 2:
-        if (slot) {
+    GeometryBodyOperation(
+        w, in, w.meshBodies,
+        [&](VELMDefaultVisualizationMeshBody& body) {
             if (in.Flag()) {
                 VELMDefaultVisualizationMesh* face = w.meshes.Pick(in);
-                VELM_API_CHECK(slot->AddFace(face).IsSuccess() == (face != nullptr));
+                VELM_API_CHECK(body.AddFace(face).IsSuccess() == (face != nullptr));
             } else {
                 VELMDefaultVisualizationWire* edge = w.wires.Pick(in);
-                VELM_API_CHECK(slot->AddEdge(edge).IsSuccess() == (edge != nullptr));
+                VELM_API_CHECK(body.AddEdge(edge).IsSuccess() == (edge != nullptr));
             }
-        }
-        break;
-    case 3:
-        if (slot) {
-            BodyCommon(w, in, static_cast<VELMDefaultVisualizationMeshBody*>(slot));
-        }
-        break;
-    case 4:
-        if (slot) {
-            VELM_API_CHECK(slot->ApplyTransformation(TransformOf(w, in)).IsSuccess());
-        }
-        break;
-    default:
-        ReadMeshBody(slot);
-        break;
-    }
+        },
+        ReadMeshBody);
 }
 
 void PMIBodyOperation(World& w, FuzzInput& in) {

@@ -66,17 +66,7 @@ public:
     }
 
     // A count for a buffer of bound elements: mostly one that fits, sometimes a negative one.
-    int Count(int bound) {
-        const std::uint8_t b = Next();
-        switch (b) {
-        case 0xFD:
-            return -1;
-        case 0xFE:
-            return INT_MIN;
-        default:
-            return b % bound;
-        }
-    }
+    int Count(int bound) { return CountOf(Next(), bound); }
 
     // A count of points for a buffer of bound points: as Count, and sometimes one whose floats
     // no int can count, which must be refused before anything is read.
@@ -87,12 +77,8 @@ public:
             return INT_MAX / 3 + 1;
         case 0xFC:
             return INT_MAX;
-        case 0xFD:
-            return -1;
-        case 0xFE:
-            return INT_MIN;
         default:
-            return b % bound;
+            return CountOf(b, bound);
         }
     }
 
@@ -133,6 +119,17 @@ public:
     }
 
 private:
+    static int CountOf(std::uint8_t b, int bound) {
+        switch (b) {
+        case 0xFD:
+            return -1;
+        case 0xFE:
+            return INT_MIN;
+        default:
+            return b % bound;
+        }
+    }
+
     // Up to 4 Ki units: letters and separators in a pattern the input picks.
     VELMString Long() {
         const std::size_t length = std::size_t(Small(16)) * 256 + Next() + 1;

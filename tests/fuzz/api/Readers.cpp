@@ -64,7 +64,8 @@ void ReadLineType(VELMVisualizationLineType* lineType) {
     float points = 0;
     std::uint32_t twips = 0;
     const bool weighed = lineType->GetLineWeightInPoints(points).IsSuccess();
-    VELM_API_CHECK(lineType->GetLineWeightInTwips(twips).IsSuccess() == weighed);
+    // A weight below a twip has no twips.
+    VELM_API_CHECK(lineType->GetLineWeightInTwips(twips).IsFailure() || weighed);
     VELMVisualizationLineType::VELMVisualizationLineStyle style{};
     lineType->GetLineStyle(style);
     std::uint16_t first = 0;
