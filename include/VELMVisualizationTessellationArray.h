@@ -34,6 +34,7 @@ protected:
     VELMVisualizationTessellationArray() = default;
 };
 
+// Tessellation entries, each a format code and an integer list that the array owns outright.
 class VELM_VISREP_API VELMDefaultVisualizationTessellationArray
     : public VELMVisualizationTessellationArray {
 public:

@@ -18,7 +18,9 @@
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 
-#include "SceneBridge.h"
+#include "SceneWalk.h"
+#include "readers/AssimpReader.h"
+#include "writers/AssimpWriter.h"
 
 namespace {
 

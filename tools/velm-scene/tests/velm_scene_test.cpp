@@ -14,7 +14,9 @@
 #include <assimp/postprocess.h>
 #include <gtest/gtest.h>
 
-#include "SceneBridge.h"
+#include "SceneWalk.h"
+#include "readers/AssimpReader.h"
+#include "writers/AssimpWriter.h"
 
 namespace {
 
