@@ -1,6 +1,7 @@
 // Colors, identifiers, attributes, fonts, line types, transforms and bounding volumes.
 #include <cstring>
 
+#include "HostClasses.h"
 #include "Operations.h"
 #include "Readers.h"
 
@@ -366,8 +367,13 @@ void VolumeOperation(World& w, FuzzInput& in) {
 
 const VELMDefaultVisualizationTransform& TransformOf(World& w, FuzzInput& in) {
     static const VELMDefaultVisualizationTransform identity;
-    VELMDefaultVisualizationTransform* transform = w.transforms.Pick(in);
-    return transform ? *transform : identity;
+    static const HostTransform host;
+    const std::uint8_t pick = in.Next();
+    const VELMDefaultVisualizationTransform* transform = w.transforms.slots[pick % kSlots];
+    if (transform) {
+        return *transform;
+    }
+    return pick & 0x80 ? host : identity;
 }
 
 } // namespace api_fuzz

@@ -171,6 +171,21 @@ private:
     VELMString m_name;
 };
 
+// A transform that maps coordinates its own way (a unit shift, whatever its matrix says), so
+// that the library must place through Transform and not through its own arithmetic.
+class HostTransform : public VELMDefaultVisualizationTransform {
+public:
+    VELMResult Transform(float* in, float* out, bool applyTranslation) const override {
+        if (!in || !out) {
+            return VELM_RESULT_INVALID_ARGUMENT;
+        }
+        for (int i = 0; i < 3; ++i) {
+            out[i] = in[i] + (applyTranslation ? 1.0f : 0.0f);
+        }
+        return VELM_RESULT_SUCCESS;
+    }
+};
+
 // A host's own object on the library's default object.
 class HostObject : public VELMDefaultVisualizationObject {
 public:

@@ -490,9 +490,7 @@ void ReadPMIBody(VELMVisualizationPMIBody* body) {
             VELM_API_CHECK(links->Get(i) != nullptr);
         }
     }
-    VELMString type;
-    body->GetType(type);
-    ReadObject(body);
+    ReadBody(body);
 }
 
 void ReadOneNode(VELMVisualizationSceneGraphNode* node) {
