@@ -2,9 +2,9 @@
 // subclasses of the interfaces among them: create, set, add, add child (cycles included), set
 // body, copy-assign, transform, read through every getter, build deep and wide trees, ask the
 // scene queries through exporters on a document, release the merged exporter's sources once it
-// has been pre-processed, and release handles in any order. Any operation may run with one of
-// its allocations failed on purpose (where the process's allocator can be replaced); it must
-// then still leave every object sound and nothing leaked.
+// has been pre-processed, and release handles in any order. Any operation, or the whole
+// sequence, may run with one of its allocations failed on purpose (where the process's
+// allocator can be replaced); every object must then still be sound and nothing leaked.
 //
 // The harness keeps to the ownership rules a host must keep: every object it creates is held by
 // a handle in a fixed-size pool, lent pointers are read only while their holder is alive, the
