@@ -306,6 +306,11 @@ void TransformOperation(World& w, FuzzInput& in) {
                 *slot = static_cast<const VELMVisualizationTransform&>(*a);
                 VELM_API_CHECK(slot->GetReferenceCount() >= 1);
             }
+        } else if (slot && a) {
+            // Composed with a host's transform, which may have no matrix to give.
+            const HostInterfaceTransform host(in.Flag());
+            VELM_API_CHECK(host.IsIdentity());
+            *slot = *a * host;
         }
         break;
     }
@@ -315,6 +320,8 @@ void TransformOperation(World& w, FuzzInput& in) {
             in.Floats(point, 3);
             VELM_API_CHECK(slot->Transform(point, point, in.Flag()).IsSuccess());
             VELM_API_CHECK(slot->Transform(nullptr, point, true).IsFailure());
+            VELMString type;
+            VELM_API_CHECK(slot->GetType(type).IsSuccess());
         }
         break;
     }
@@ -347,8 +354,15 @@ void VolumeOperation(World& w, FuzzInput& in) {
         break;
     case 3: {
         VELMDefaultVisualizationBoundingVolume* other = w.volumes.Pick(in);
-        if (slot && other) {
-            *slot = static_cast<const VELMVisualizationBoundingVolume&>(*other);
+        if (other && in.Flag()) {
+            slot = VELMDefaultVisualizationBoundingVolumeHandle(
+                new VELMDefaultVisualizationBoundingVolume(*other));
+        } else if (slot && other) {
+            if (in.Flag()) {
+                *slot = *other;
+            } else {
+                *slot = static_cast<const VELMVisualizationBoundingVolume&>(*other);
+            }
         }
         break;
     }
@@ -360,6 +374,11 @@ void VolumeOperation(World& w, FuzzInput& in) {
             slot->GetBoundingBox(lower, upper);
             slot->GetBoundingSphere(lower, radius);
             VELM_API_CHECK(slot->GetBoundingBox(nullptr, upper) == VELM_RESULT_INVALID_ARGUMENT);
+            VELM_API_CHECK(slot->GetBoundingSphere(nullptr, radius) ==
+                           VELM_RESULT_INVALID_ARGUMENT);
+            VELM_API_CHECK(slot->SetBoundingBox(lower, nullptr) == VELM_RESULT_INVALID_ARGUMENT);
+            VELMString type;
+            VELM_API_CHECK(slot->GetType(type).IsSuccess());
         }
         break;
     }

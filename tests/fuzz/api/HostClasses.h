@@ -186,6 +186,35 @@ public:
     }
 };
 
+// A transform of the host's own behind the interface: the identity, or one with no matrix to give.
+class HostInterfaceTransform : public VELMVisualizationTransform {
+public:
+    explicit HostInterfaceTransform(bool known) : m_known(known) {}
+    VELMResult GetTransform(const float*& matrix, const float*& translation) const override {
+        matrix = m_known ? &m_matrix[0][0] : nullptr;
+        translation = m_known ? m_translation : nullptr;
+        return m_known ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    }
+    VELMResult GetTransform(float matrix[][3], float translation[3]) const override {
+        if (!m_known) {
+            return VELM_RESULT_FAILURE;
+        }
+        std::memcpy(matrix, m_matrix, sizeof m_matrix);
+        std::memcpy(translation, m_translation, sizeof m_translation);
+        return VELM_RESULT_SUCCESS;
+    }
+    VELMResult GetType(VELMString& type) override {
+        HostWork work;
+        type = VELM_VIS_ATTR_TRANSFORM;
+        return VELM_RESULT_SUCCESS;
+    }
+
+private:
+    bool m_known;
+    float m_matrix[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    float m_translation[3] = {0, 0, 0};
+};
+
 // A host's own object on the library's default object.
 class HostObject : public VELMDefaultVisualizationObject {
 public:
