@@ -16,9 +16,8 @@ VELMDefaultVisualizationMeshBodyHandle NewPlateBody(VELMResult& result) {
     const float up[] = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
     // An index is the offset of a vertex's x coordinate: vertex n is 3 * n.
     const int triangles[] = {0, 3, 6, 0, 6, 9};
-    // Code 1: a triangle list, three indices per triangle.
     const auto triangleList =
-        static_cast<VELMVisualizationTessellationArray::VELMVisualizationTessellationFormat>(1);
+        VELMVisualizationTessellationArray::VIZ_TESSELLATION_FORMAT_TRIANGLE_LIST;
 
     VELMDefaultVisualizationPointsArrayHandle points(new VELMDefaultVisualizationPointsArray);
     result &= points->SetPoints(corners, 4);

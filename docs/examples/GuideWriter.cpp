@@ -41,9 +41,9 @@ void AddFace(const std::string& nodeName, const VELMVisualizationMesh& mesh,
         VELMVisualizationTessellationArray::VELMVisualizationTessellationFormat format;
         const int* indices = nullptr;
         int size = 0;
-        // Code 1 is a triangle list; a writer skips (and should report) codes it does not know.
+        // A writer skips (and should report) the codes it does not know.
         if (tessellations->GetTessellationData(entry, format, indices, size).IsFailure() ||
-            format != 1) {
+            format != VELMVisualizationTessellationArray::VIZ_TESSELLATION_FORMAT_TRIANGLE_LIST) {
             continue;
         }
         for (int index = 0; index < size; ++index) {

@@ -1,28 +1,36 @@
 #include "readers/AssimpReader.h"
 
+#include <climits>
 #include <cmath>
 #include <new>
 #include <utility>
 #include <vector>
 
+#include <assimp/Importer.hpp>
+#include <assimp/camera.h>
 #include <assimp/material.h>
 #include <assimp/mesh.h>
 #include <assimp/postprocess.h>
 
-#include "SceneWalk.h"
-
 namespace velmscene {
 namespace {
 
-const VELMString& MeshLeafName() {
-    return VELMVisualizationSceneGraphNode::VELM_VIS_NODE_MESH;
-}
+// One joined run of line segments: the points in order, closed when it ends where it began.
+struct Chain {
+    VELMDefaultVisualizationPointsArrayHandle points;
+    VELMDefaultVisualizationLineDefinitionArrayHandle definition;
+};
 
 // The arrays of one assimp mesh, built once and shared by every node that references it.
 struct SharedMeshData {
+    // Triangles.
     VELMDefaultVisualizationPointsArrayHandle points;
     VELMDefaultVisualizationNormalsArrayHandle normals;
     VELMDefaultVisualizationTessellationArrayHandle tessellations;
+    // Lines and points, each with arrays of their own vertices only: a polyline or point set
+    // placed by a bake copies its whole array.
+    std::vector<Chain> chains;
+    VELMDefaultVisualizationPointsArrayHandle markers;
 };
 
 std::uint16_t Channel(float value) {
@@ -55,57 +63,175 @@ VELMDefaultVisualizationColorHandle ColorOf(const aiMaterial& material) {
     return color;
 }
 
-bool BuildMeshData(const aiMesh& mesh, SharedMeshData& data, ImportReport& report) {
+// A points array of the listed vertices of mesh, in order; null when memory runs out.
+VELMDefaultVisualizationPointsArrayHandle PointsOf(const aiMesh& mesh,
+                                                   const std::vector<unsigned int>& vertices) {
+    std::vector<float> coordinates;
+    coordinates.reserve(3 * vertices.size());
+    for (unsigned int v : vertices) {
+        coordinates.insert(coordinates.end(),
+                           {mesh.mVertices[v].x, mesh.mVertices[v].y, mesh.mVertices[v].z});
+    }
+    VELMDefaultVisualizationPointsArrayHandle points(new (std::nothrow)
+                                                         VELMDefaultVisualizationPointsArray);
+    if (!points ||
+        points->SetPoints(coordinates.data(), static_cast<int>(vertices.size())).IsFailure()) {
+        return VELMDefaultVisualizationPointsArrayHandle();
+    }
+    return points;
+}
+
+bool AddChain(const aiMesh& mesh, std::vector<unsigned int>& run, SharedMeshData& data) {
+    // A run that ends where it began (and is more than one segment back and forth) is a
+    // closed chain: the last point is the first one again.
+    const bool closed = run.size() > 3 && run.front() == run.back();
+    if (closed) {
+        run.pop_back();
+    }
+    Chain chain;
+    chain.points = PointsOf(mesh, run);
+    chain.definition = new (std::nothrow) VELMDefaultVisualizationLineDefinitionArray;
+    std::vector<int> offsets(run.size());
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        offsets[i] = static_cast<int>(3 * i);
+    }
+    if (!chain.points || !chain.definition ||
+        chain.definition
+            ->SetLineDefinitionData(closed ? kClosedChain : kOpenChain, offsets.data(),
+                                    static_cast<int>(offsets.size()))
+            .IsFailure()) {
+        return false;
+    }
+    data.chains.push_back(std::move(chain));
+    run.clear();
+    return true;
+}
+
+bool BuildMeshData(const aiMesh& mesh, SharedMeshData& data) {
+    const int vertexCount = static_cast<int>(mesh.mNumVertices);
+    std::vector<int> triangles;
+    std::vector<unsigned int> markers;
+    std::vector<unsigned int> run; // the chain being joined
+    for (unsigned int f = 0; f < mesh.mNumFaces; ++f) {
+        const aiFace& face = mesh.mFaces[f];
+        if (face.mNumIndices == 3) {
+            // Offsets of the corners' x coordinates, as every index into a coordinate list.
+            for (unsigned int k = 0; k < 3; ++k) {
+                triangles.push_back(3 * static_cast<int>(face.mIndices[k]));
+            }
+        } else if (face.mNumIndices == 2) {
+            // Segments in file order join into one chain while each starts where the last
+            // ended.
+            if (!run.empty() && run.back() != face.mIndices[0] && !AddChain(mesh, run, data)) {
+                return false;
+            }
+            if (run.empty()) {
+                run.push_back(face.mIndices[0]);
+            }
+            run.push_back(face.mIndices[1]);
+        } else if (face.mNumIndices == 1) {
+            markers.push_back(face.mIndices[0]);
+        }
+    }
+    if (!run.empty() && !AddChain(mesh, run, data)) {
+        return false;
+    }
+    if (!markers.empty() && !(data.markers = PointsOf(mesh, markers))) {
+        return false;
+    }
+    if (triangles.empty()) {
+        return true;
+    }
     data.points = new (std::nothrow) VELMDefaultVisualizationPointsArray;
     data.normals = new (std::nothrow) VELMDefaultVisualizationNormalsArray;
     data.tessellations = new (std::nothrow) VELMDefaultVisualizationTessellationArray;
     if (!data.points || !data.normals || !data.tessellations) {
         return false;
     }
-    const int vertexCount = static_cast<int>(mesh.mNumVertices);
     // aiVector3D is three packed floats (ai_real is float in Debian's build).
     static_assert(sizeof(aiVector3D) == 3 * sizeof(float), "aiVector3D is not three floats");
-    if (vertexCount > 0 && data.points->SetPoints(&mesh.mVertices[0].x, vertexCount).IsFailure()) {
-        return false;
+    return data.points->SetPoints(&mesh.mVertices[0].x, vertexCount).IsSuccess() &&
+           (!mesh.mNormals ||
+            data.normals->SetNormals(&mesh.mNormals[0].x, vertexCount).IsSuccess()) &&
+           data.tessellations
+               ->AddTessellationData(kTriangleList, triangles.data(),
+                                     static_cast<int>(triangles.size()))
+               .IsSuccess();
+}
+
+// What the file holds that a visualization has no place for.
+void CountLosses(const aiScene& scene, Losses& losses) {
+    std::vector<bool> referenced(scene.mNumMeshes, false);
+    std::vector<const aiNode*> stack;
+    if (scene.mRootNode) {
+        stack.push_back(scene.mRootNode);
     }
-    if (mesh.mNormals && vertexCount > 0 &&
-        data.normals->SetNormals(&mesh.mNormals[0].x, vertexCount).IsFailure()) {
-        return false;
-    }
-    std::vector<int> triangles;
-    triangles.reserve(static_cast<std::size_t>(mesh.mNumFaces) * 3);
-    for (unsigned int f = 0; f < mesh.mNumFaces; ++f) {
-        const aiFace& face = mesh.mFaces[f];
-        if (face.mNumIndices != 3) {
-            ++report.skippedFaces;
-            continue;
+    while (!stack.empty()) {
+        const aiNode* node = stack.back();
+        stack.pop_back();
+        for (unsigned int i = 0; i < node->mNumMeshes; ++i) {
+            if (node->mMeshes[i] < scene.mNumMeshes) {
+                referenced[node->mMeshes[i]] = true;
+            }
         }
-        for (unsigned int k = 0; k < 3; ++k) {
-            triangles.push_back(static_cast<int>(face.mIndices[k]));
+        stack.insert(stack.end(), node->mChildren, node->mChildren + node->mNumChildren);
+    }
+    for (unsigned int m = 0; m < scene.mNumMeshes; ++m) {
+        const aiMesh& mesh = *scene.mMeshes[m];
+        losses.Add("meshes that no node holds", referenced[m] ? 0 : 1);
+        losses.Add("texture coordinate sets", mesh.GetNumUVChannels());
+        losses.Add("vertex color sets", mesh.GetNumColorChannels());
+        losses.Add("tangent sets", mesh.mTangents ? 1 : 0);
+        losses.Add("bones", mesh.mNumBones);
+        losses.Add("morph targets", mesh.mNumAnimMeshes);
+        // Polylines and point sets carry no normals.
+        if (mesh.mNormals && !(mesh.mPrimitiveTypes & aiPrimitiveType_TRIANGLE)) {
+            losses.Add("normals of line and point vertices", mesh.mNumVertices);
         }
     }
-    if (!triangles.empty() &&
-        data.tessellations
-            ->AddTessellationData(
-                static_cast<
-                    VELMVisualizationTessellationArray::VELMVisualizationTessellationFormat>(
-                    kTriangleListFormat),
-                triangles.data(), static_cast<int>(triangles.size()))
-            .IsFailure()) {
-        return false;
+    for (unsigned int m = 0; m < scene.mNumMaterials; ++m) {
+        for (int type = aiTextureType_DIFFUSE; type < AI_TEXTURE_TYPE_MAX; ++type) {
+            losses.Add("material textures",
+                       scene.mMaterials[m]->GetTextureCount(static_cast<aiTextureType>(type)));
+        }
     }
-    return true;
+    losses.Add("embedded textures", scene.mNumTextures);
+    losses.Add("animations", scene.mNumAnimations);
+    losses.Add("lights", scene.mNumLights);
+    const aiCamera defaults;
+    for (unsigned int c = 0; c < scene.mNumCameras; ++c) {
+        const aiCamera& camera = *scene.mCameras[c];
+        // The library's camera keeps a projection and an orientation, not these.
+        losses.Add("camera clip planes and aspect ratios",
+                   camera.mClipPlaneNear != defaults.mClipPlaneNear ||
+                           camera.mClipPlaneFar != defaults.mClipPlaneFar ||
+                           camera.mAspect != defaults.mAspect
+                       ? 1
+                       : 0);
+    }
+}
+
+// The node's transform in world space: its own, then its ancestors'.
+aiMatrix4x4 WorldOf(const aiNode* node) {
+    aiMatrix4x4 world;
+    for (; node; node = node->mParent) {
+        world = node->mTransformation * world;
+    }
+    return world;
 }
 
 class Builder {
 public:
-    Builder(const aiScene& scene, ImportReport& report, std::string& error)
-        : m_scene(scene), m_report(report), m_error(error) {}
+    Builder(const aiScene& scene, Losses& losses, std::string& error)
+        : m_scene(scene), m_losses(losses), m_error(error) {}
 
-    VELMDefaultVisualizationSceneGraphNodeHandle Run() {
+    bool Run(Visualization& into) {
         m_meshes.resize(m_scene.mNumMeshes);
         for (unsigned int i = 0; i < m_scene.mNumMeshes; ++i) {
-            if (!BuildMeshData(*m_scene.mMeshes[i], m_meshes[i], m_report)) {
+            if (m_scene.mMeshes[i]->mNumVertices > static_cast<unsigned int>(INT_MAX / 3)) {
+                return Fail("mesh " + std::to_string(i) + " has too many vertices");
+            }
+            if (!BuildMeshData(*m_scene.mMeshes[i], m_meshes[i])) {
                 return Fail("out of memory for the arrays of mesh " + std::to_string(i));
             }
         }
@@ -128,7 +254,11 @@ public:
                 return Fail(m_error.empty() ? "cannot attach the file's root node" : m_error);
             }
         }
-        return root;
+        if (!Cameras(into)) {
+            return false;
+        }
+        into.exporter.SetSceneRoot(root);
+        return true;
     }
 
 private:
@@ -136,39 +266,75 @@ private:
         return new (std::nothrow) VELMDefaultVisualizationSceneGraphNode;
     }
 
-    VELMDefaultVisualizationSceneGraphNodeHandle Fail(const std::string& why) {
+    bool Fail(const std::string& why) {
         m_error = why;
-        return VELMDefaultVisualizationSceneGraphNodeHandle();
+        return false;
     }
 
-    VELMDefaultVisualizationMeshBodyHandle BodyOf(const aiNode& source) {
-        VELMDefaultVisualizationMeshBodyHandle body(new (std::nothrow)
-                                                        VELMDefaultVisualizationMeshBody);
-        if (!body || body->SetDisplayName(VELMString(source.mName.C_Str())).IsFailure()) {
-            return VELMDefaultVisualizationMeshBodyHandle();
+    VELMVisualizationColor* ColorOfMesh(const aiMesh& mesh) const {
+        return mesh.mMaterialIndex < m_colors.size()
+                   ? m_colors[mesh.mMaterialIndex]
+                   : static_cast<VELMVisualizationColor*>(nullptr);
+    }
+
+    // The bodies of one file node, each null when it would be empty.
+    struct Bodies {
+        VELMDefaultVisualizationMeshBodyHandle mesh;
+        VELMDefaultVisualizationWireBodyHandle wires;
+        VELMDefaultVisualizationPointBodyHandle points;
+    };
+
+    template <class Handle> static bool Made(Handle& body, const aiNode& source) {
+        if (body) {
+            return true;
         }
+        body = new (std::nothrow) typename std::remove_reference<decltype(*body)>::type;
+        return body && body->SetDisplayName(VELMString(source.mName.C_Str())).IsSuccess();
+    }
+
+    bool BodiesOf(const aiNode& source, Bodies& bodies) {
         for (unsigned int i = 0; i < source.mNumMeshes; ++i) {
             const unsigned int index = source.mMeshes[i];
             if (index >= m_meshes.size()) {
                 continue;
             }
             const aiMesh& mesh = *m_scene.mMeshes[index];
-            VELMVisualizationColor* color = mesh.mMaterialIndex < m_colors.size()
-                                                ? m_colors[mesh.mMaterialIndex]
-                                                : static_cast<VELMVisualizationColor*>(nullptr);
-            // A mesh of its own per reference: baking places each copy on its own.
-            VELMDefaultVisualizationMeshHandle face(new (std::nothrow)
-                                                        VELMDefaultVisualizationMesh);
+            const VELMString pid(mesh.mName.C_Str());
+            VELMVisualizationColor* color = ColorOfMesh(mesh);
             SharedMeshData& data = m_meshes[index];
-            if (!face ||
-                face->SetMeshData(data.points, data.normals, data.tessellations, color, nullptr)
-                    .IsFailure() ||
-                face->SetPID(VELMString(mesh.mName.C_Str())).IsFailure() ||
-                body->AddFace(face).IsFailure()) {
-                return VELMDefaultVisualizationMeshBodyHandle();
+            if (data.tessellations) {
+                // A mesh of its own per reference: baking places each copy on its own.
+                VELMDefaultVisualizationMeshHandle face(new (std::nothrow)
+                                                            VELMDefaultVisualizationMesh);
+                if (!Made(bodies.mesh, source) || !face ||
+                    face->SetMeshData(data.points, data.normals, data.tessellations, color, nullptr)
+                        .IsFailure() ||
+                    face->SetPID(pid).IsFailure() || bodies.mesh->AddFace(face).IsFailure()) {
+                    return false;
+                }
+            }
+            for (const Chain& chain : data.chains) {
+                VELMDefaultVisualizationPolylineHandle polyline(
+                    new (std::nothrow) VELMDefaultVisualizationPolyline);
+                if (!Made(bodies.wires, source) || !polyline ||
+                    polyline->SetPolylineData(chain.points, chain.definition, color, nullptr)
+                        .IsFailure() ||
+                    polyline->SetPID(pid).IsFailure() ||
+                    bodies.wires->AddWire(polyline).IsFailure()) {
+                    return false;
+                }
+            }
+            if (data.markers) {
+                VELMDefaultVisualizationPointsHandle set(new (std::nothrow)
+                                                             VELMDefaultVisualizationPoints);
+                if (!Made(bodies.points, source) || !set ||
+                    set->SetPoints(data.markers, color, nullptr).IsFailure() ||
+                    set->SetPID(pid).IsFailure() || bodies.points->AddPointSet(set).IsFailure()) {
+                    return false;
+                }
             }
         }
-        return body;
+        return true;
     }
 
     // Builds the subtree of one file node. Iterative: file trees may be deep.
@@ -187,8 +353,8 @@ private:
                 VELMDefaultVisualizationSceneGraphNodeHandle child =
                     MirrorOne(*source->mChildren[i]);
                 if (!child || target->AddChild(child).IsFailure()) {
-                    return Fail("cannot build node " +
-                                std::string(source->mChildren[i]->mName.C_Str()));
+                    Fail("cannot build node " + std::string(source->mChildren[i]->mName.C_Str()));
+                    return VELMDefaultVisualizationSceneGraphNodeHandle();
                 }
                 stack.emplace_back(source->mChildren[i], child);
             }
@@ -196,37 +362,111 @@ private:
         return result;
     }
 
-    // The node itself: name, transform and meshes (on a mesh leaf when it has children).
+    // The node itself: name, transform and bodies (on a mesh leaf when it has children).
     VELMDefaultVisualizationSceneGraphNodeHandle MirrorOne(const aiNode& source) {
+        const std::string name = source.mName.C_Str();
         VELMDefaultVisualizationSceneGraphNodeHandle node(NewNode());
         VELMDefaultVisualizationTransformHandle transform(
             new (std::nothrow) VELMDefaultVisualizationTransform(
                 ToVisualizationTransform(source.mTransformation)));
-        if (!node || !transform || node->SetName(VELMString(source.mName.C_Str())).IsFailure()) {
-            return Fail("out of memory for node " + std::string(source.mName.C_Str()));
+        if (!node || !transform || node->SetName(VELMString(name.c_str())).IsFailure()) {
+            Fail("out of memory for node " + name);
+            return VELMDefaultVisualizationSceneGraphNodeHandle();
         }
         node->SetTransform(transform);
-        if (source.mNumMeshes == 0) {
+        Bodies bodies;
+        if (!BodiesOf(source, bodies)) {
+            Fail("cannot build the bodies of node " + name);
+            return VELMDefaultVisualizationSceneGraphNodeHandle();
+        }
+        if (!bodies.mesh && !bodies.wires && !bodies.points) {
             return node;
         }
-        VELMDefaultVisualizationMeshBodyHandle body = BodyOf(source);
-        if (!body) {
-            return Fail("cannot build the meshes of node " + std::string(source.mName.C_Str()));
+        VELMDefaultVisualizationSceneGraphNodeHandle holder = node;
+        if (source.mNumChildren > 0) {
+            holder = NewNode();
+            if (!holder ||
+                holder->SetName(VELMVisualizationSceneGraphNode::VELM_VIS_NODE_MESH).IsFailure() ||
+                node->AddChild(holder).IsFailure()) {
+                Fail("cannot hold the bodies of node " + name);
+                return VELMDefaultVisualizationSceneGraphNodeHandle();
+            }
         }
-        if (source.mNumChildren == 0) {
-            node->SetVisualizationMeshBody(body);
-            return node;
-        }
-        VELMDefaultVisualizationSceneGraphNodeHandle leaf(NewNode());
-        if (!leaf || leaf->SetName(MeshLeafName()).IsFailure() ||
-            leaf->SetVisualizationMeshBody(body).IsFailure() || node->AddChild(leaf).IsFailure()) {
-            return Fail("cannot hold the meshes of node " + std::string(source.mName.C_Str()));
+        if ((bodies.mesh && holder->SetVisualizationMeshBody(bodies.mesh).IsFailure()) ||
+            (bodies.wires && holder->SetVisualizationWireBody(bodies.wires).IsFailure()) ||
+            (bodies.points && holder->SetVisualizationPointBody(bodies.points).IsFailure())) {
+            Fail("cannot hold the bodies of node " + name);
+            return VELMDefaultVisualizationSceneGraphNodeHandle();
         }
         return node;
     }
 
+    // Each camera becomes a view and a capture of the camera's name; the capture holds the
+    // camera (a view of the library has none). Positions and directions are placed in world
+    // space by the transform of the node the camera belongs to.
+    bool Cameras(Visualization& into) {
+        if (m_scene.mNumCameras == 0) {
+            return true;
+        }
+        VELMDefaultVisualizationViewArrayHandle views(new (std::nothrow)
+                                                          VELMDefaultVisualizationViewArray);
+        VELMDefaultVisualizationCaptureArrayHandle captures(
+            new (std::nothrow) VELMDefaultVisualizationCaptureArray);
+        if (!views || !captures) {
+            return Fail("out of memory for the views");
+        }
+        std::int64_t unplaced = 0;
+        for (unsigned int c = 0; c < m_scene.mNumCameras; ++c) {
+            const aiCamera& source = *m_scene.mCameras[c];
+            const aiNode* node =
+                m_scene.mRootNode ? m_scene.mRootNode->FindNode(source.mName) : nullptr;
+            const aiMatrix4x4 world = WorldOf(node);
+            const aiMatrix3x3 turn(world);
+            const aiVector3D eye = world * source.mPosition;
+            const aiVector3D look = turn * source.mLookAt;
+            const aiVector3D target = eye + look;
+            const aiVector3D up = turn * source.mUp;
+            const VELMString name(source.mName.C_Str());
+            VELMDefaultVisualizationCameraHandle camera(new (std::nothrow)
+                                                            VELMDefaultVisualizationCamera);
+            VELMDefaultVisualizationViewHandle view(new (std::nothrow)
+                                                        VELMDefaultVisualizationView);
+            VELMDefaultVisualizationCaptureHandle capture(new (std::nothrow)
+                                                              VELMDefaultVisualizationCapture);
+            if (!camera || !view || !capture) {
+                return Fail("out of memory for the views");
+            }
+            camera->SetCameraName(name);
+            const bool projected =
+                source.mOrthographicWidth > 0.0f
+                    ? camera->SetOrthographicCamera(source.mOrthographicWidth).IsSuccess()
+                    : camera
+                          ->SetPerspectiveCamera(2.0f * source.mHorizontalFOV * 180.0f /
+                                                 static_cast<float>(M_PI))
+                          .IsSuccess();
+            if (!projected || camera->SetOrientation(&eye.x, &target.x, &up.x).IsFailure()) {
+                ++unplaced;
+            }
+            view->SetDisplayName(name);
+            view->SetViewAxis(&eye.x, &look.x, &up.x);
+            capture->SetDisplayName(name);
+            capture->SetCamera(camera);
+            if (name.length() > 0) {
+                view->SetPID(name);
+                capture->SetPID(name);
+            }
+            if (views->AddView(view).IsFailure() || captures->AddCapture(capture).IsFailure()) {
+                return Fail("out of memory for the views");
+            }
+        }
+        m_losses.Add("cameras without a valid projection or orientation", unplaced);
+        into.exporter.SetViews(views);
+        into.exporter.SetCaptures(captures);
+        return true;
+    }
+
     const aiScene& m_scene;
-    ImportReport& m_report;
+    Losses& m_losses;
     std::string& m_error;
     std::vector<SharedMeshData> m_meshes;
     std::vector<VELMDefaultVisualizationColorHandle> m_colors;
@@ -246,9 +486,26 @@ VELMDefaultVisualizationTransform ToVisualizationTransform(const aiMatrix4x4& a)
     return transform;
 }
 
-VELMDefaultVisualizationSceneGraphNodeHandle
-BuildVisualization(const aiScene& scene, ImportReport& report, std::string& error) {
-    return Builder(scene, report, error).Run();
+bool BuildVisualization(const aiScene& scene, Visualization& into, Losses& losses,
+                        std::string& error) {
+    CountLosses(scene, losses);
+    return Builder(scene, losses, error).Run(into);
+}
+
+Outcome ReadWithAssimp(const std::string& path, Visualization& into, Losses& losses,
+                       std::string& error) {
+    Assimp::Importer importer;
+    const aiScene* scene = importer.ReadFile(path, ImportFlags());
+    if (!scene) {
+        error = importer.GetErrorString();
+        return Outcome::kUnreadable;
+    }
+    // assimp marks a scene without meshes (cameras or materials only) as incomplete and then
+    // skips the validation; such a scene is read as it is, and is empty.
+    if (!BuildVisualization(*scene, into, losses, error)) {
+        return Outcome::kFailed;
+    }
+    return Outcome::kDone;
 }
 
 } // namespace velmscene
