@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Line coverage of the library from the fuzzers' seed corpus: builds the replay programs with
 # clang's source-based coverage in BUILD_DIR (default build/coverage), replays every corpus and
-# prints llvm-cov's report over the library's sources (src/ and include/) and the platform
-# stand-ins (platform/), with the total line figure last. Needs clang-14 and llvm-14.
+# prints llvm-cov's report per file over the library's sources (src/ and include/) and the
+# platform stand-ins (platform/), then the line figures of each. Needs clang-14 and llvm-14.
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$source_dir/build/coverage}
