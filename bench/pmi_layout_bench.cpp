@@ -53,7 +53,7 @@ VELMDefaultVisualizationPMIBody* NewAnnotation(float offset) {
     auto* properties = new VELMDefaultVisualizationTextProperties;
     properties->SetTextProperties(anchor, direction, normal);
     auto* text = new VELMDefaultVisualizationText;
-    text->SetText("\u2300 0.05\u25C6A\u25C6B\u25C6C", properties, nullptr, nullptr);
+    text->SetText("A\u25C6B\u25C6C\u25C6D", properties, nullptr, nullptr);
     body->AddText(text);
     return body;
 }
