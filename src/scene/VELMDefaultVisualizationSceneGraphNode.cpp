@@ -3,30 +3,23 @@
 #include <new>
 
 #include "foundation/VELMStringCopy.h"
+#include "scene/VELMSceneNodeFields.h"
 
 namespace {
-// A last-in, first-out list of references still to be released. Slots below the top are
-// reused, so once room is reserved a push cannot fail.
+using Fields = VELMSceneNodeFields;
+
+// The references still to be released, last in, first out, and the array that takes each
+// group's emptied child list in turn, so that emptying one allocates nothing. Popping keeps the
+// storage, so once room is reserved a push cannot fail.
 struct PendingReleases {
     VELMDynamicArray<VELMReferenceCount*> items;
-    int top = 0;
-    // Takes each group's emptied child array in turn, so that emptying one allocates nothing.
     VELMDynamicArray<VELMVisualizationSceneGraphNode*> scratch;
 
-    bool Reserve(int more) {
-        return more <= 0x7fffffff - top && items.Reserve(top + more).IsSuccess();
-    }
     // Needs room reserved; null is skipped.
     void Push(VELMReferenceCount* object) {
-        if (!object) {
-            return;
-        }
-        if (top < items.Count()) {
-            items[top] = object;
-        } else {
+        if (object) {
             items.Add(object);
         }
-        ++top;
     }
 };
 
@@ -36,22 +29,21 @@ struct PendingReleases {
 // nested destructor per level.
 thread_local PendingReleases* t_pendingReleases = nullptr;
 
-// Takes the handle's reference over as a plain pointer (to be released by the caller) and
-// empties the handle, leaving the count as it was.
-template <class T> VELMReferenceCount* TakeOver(VELMHandle<T>& handle) {
-    T* object = handle;
-    if (object) {
-        object->RaiseReference();
-        handle = VELMHandle<T>();
-    }
-    return object;
-}
-
 template <class T> VELMResult Lend(const VELMHandle<T>& member, T*& out) {
     out = member;
     return out ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
 }
 } // namespace
+
+const VELMSceneNodeFields::TakeMember VELMSceneNodeFields::kReleaseOrder[kReleasedMembers] = {
+    &Take<VELMVisualizationTransform, &DefaultNode::m_transform>,
+    &Take<VELMVisualizationBoundingVolume, &DefaultNode::m_boundingVolume>,
+    &Take<VELMVisualizationPMIBody, &DefaultNode::m_pmiBody>,
+    &Take<VELMVisualizationMeshBody, &DefaultNode::m_meshBody>,
+    &Take<VELMVisualizationWireBody, &DefaultNode::m_wireBody>,
+    &Take<VELMVisualizationPointBody, &DefaultNode::m_pointBody>,
+    &Take<VELMVisualizationAttributes, &DefaultNode::m_attributes>,
+};
 
 VELMVisualizationSceneGraphNode::~VELMVisualizationSceneGraphNode() = default;
 
@@ -70,33 +62,30 @@ VELMDefaultVisualizationSceneGraphNode::VELMDefaultVisualizationSceneGraphNode(
 }
 
 VELMDefaultVisualizationSceneGraphNode::~VELMDefaultVisualizationSceneGraphNode() {
+    // The members after the children, released here in order.
+    auto releaseMembers = [this] {
+        for (Fields::TakeMember take : Fields::kReleaseOrder) {
+            VELMReferenceCount* member = take(*this);
+            VELMRelease(member);
+        }
+    };
     if (m_children.Count() == 0) {
-        // Nothing a leaf holds leads to another node, so it releases in place; the bodies and
-        // the attribute set follow as their handles are destroyed, last declared first.
-        if (static_cast<VELMVisualizationTransform*>(m_transform)) {
-            m_transform = VELMVisualizationTransformHandle();
-        }
-        if (static_cast<VELMVisualizationBoundingVolume*>(m_boundingVolume)) {
-            m_boundingVolume = VELMVisualizationBoundingVolumeHandle();
-        }
+        // Nothing a leaf holds leads to another node, so it releases in place.
+        releaseMembers();
         return;
     }
 
-    // Leaves every member to pending, pushed last to first so that they come off the list
+    // Leaves every reference to pending, pushed last to first so that they come off the list
     // children first to last (a child's own members land on top of the rest, hence its whole
-    // subtree goes before its next sibling), then transform, bounding volume, PMI, mesh, wire
-    // and point bodies, attributes. False, with nothing moved, when there is no room.
+    // subtree goes before its next sibling), then the members in their order. False, with
+    // nothing moved, when there is no room.
     auto defer = [this](PendingReleases& pending) {
-        if (!pending.Reserve(m_children.Count() + 7)) {
+        if (pending.items.ReserveMore(m_children.Count() + Fields::kReleasedMembers).IsFailure()) {
             return false;
         }
-        pending.Push(TakeOver(m_attributes));
-        pending.Push(TakeOver(m_pointBody));
-        pending.Push(TakeOver(m_wireBody));
-        pending.Push(TakeOver(m_meshBody));
-        pending.Push(TakeOver(m_pmiBody));
-        pending.Push(TakeOver(m_boundingVolume));
-        pending.Push(TakeOver(m_transform));
+        for (int k = Fields::kReleasedMembers - 1; k >= 0; --k) {
+            pending.Push(Fields::kReleaseOrder[k](*this));
+        }
         for (int i = m_children.Count() - 1; i >= 0; --i) {
             pending.Push(m_children.Get(i));
         }
@@ -112,8 +101,9 @@ VELMDefaultVisualizationSceneGraphNode::~VELMDefaultVisualizationSceneGraphNode(
         PendingReleases own;
         if (defer(own)) {
             t_pendingReleases = &own;
-            while (own.top > 0) {
-                VELMReferenceCount* next = own.items[--own.top];
+            while (own.items.Count() > 0) {
+                VELMReferenceCount* next = own.items[own.items.Count() - 1];
+                own.items.RemoveLast();
                 VELMRelease(next);
             }
             t_pendingReleases = nullptr;
@@ -125,13 +115,7 @@ VELMDefaultVisualizationSceneGraphNode::~VELMDefaultVisualizationSceneGraphNode(
     // of its own, so that the order holds even now.
     t_pendingReleases = nullptr;
     CleanUpChildren();
-    m_transform = VELMVisualizationTransformHandle();
-    m_boundingVolume = VELMVisualizationBoundingVolumeHandle();
-    m_pmiBody = VELMVisualizationPMIBodyHandle();
-    m_meshBody = VELMVisualizationMeshBodyHandle();
-    m_wireBody = VELMVisualizationWireBodyHandle();
-    m_pointBody = VELMVisualizationPointBodyHandle();
-    m_attributes = VELMVisualizationAttributesHandle();
+    releaseMembers();
     t_pendingReleases = outer;
 }
 

@@ -4,13 +4,22 @@
 
 #include "VELMVisualizationSceneGraphNode.h"
 
-// The fields of a node of exactly the default class, read in place by the library's own scene
-// walks: no virtual call and no copy of the name per node. A node of any other class, one
-// derived from the default class included, may answer its queries as it likes, so it is asked
-// through its interface as before.
+// The fields of a default node as the library's own code reads them in place: the release
+// order of its members, and the scene walks. A walk reads only nodes of exactly the default
+// class this way, with no virtual call and no copy of the name per node; a node of any other
+// class, one derived from the default class included, may answer its queries as it likes, so it
+// is asked through its interface as before.
 struct VELMSceneNodeFields {
     using Node = VELMVisualizationSceneGraphNode;
     using DefaultNode = VELMDefaultVisualizationSceneGraphNode;
+
+    // Takes the reference a member holds over as a plain pointer, to be released by the caller,
+    // and leaves the member empty; null when it was empty.
+    using TakeMember = VELMReferenceCount* (*)(DefaultNode& node);
+    static constexpr int kReleasedMembers = 7;
+    // What a node releases after its children, in order: transform, bounding volume, PMI,
+    // mesh, wire and point bodies, attributes. Every release path walks this one list.
+    static const TakeMember kReleaseOrder[kReleasedMembers];
 
     // The node as the default class when it is exactly that class, else null.
     static const DefaultNode* AsDefault(const Node* node) {
@@ -37,6 +46,17 @@ struct VELMSceneNodeFields {
         (void)node;
 #endif
     }
+    template <class T, VELMHandle<T> DefaultNode::*member>
+    static VELMReferenceCount* Take(DefaultNode& node) {
+        VELMHandle<T>& handle = node.*member;
+        T* object = handle;
+        if (object) {
+            object->RaiseReference(); // kept across the handle's release
+            handle = VELMHandle<T>();
+        }
+        return object;
+    }
+
     static bool HasGeometryBody(const DefaultNode& node) {
         return static_cast<VELMVisualizationMeshBody*>(node.m_meshBody) ||
                static_cast<VELMVisualizationWireBody*>(node.m_wireBody) ||
