@@ -304,6 +304,27 @@ TEST_F(LineSegmentTest, CopiesTakeAllFourFields) {
     ExpectPoint(line.GetResolvedPoint(VELMPoint3D(1, 1, 1), 2, 0.5f), {3, -1, 1.5});
 }
 
+// IsOrthogonal decides most vectors without atan2; its answer must be the angle's on both
+// sides of the shortcut's bounds, at every scale, and for vectors it cannot shortcut.
+TEST(LineSegment, IsOrthogonalAgreesWithTheAngleAtEveryRatioAndScale) {
+    Segment line(VELMPoint3D(0, 0, 0), VELMPoint3D(0, 1, 0), VELMVector(1, 0, 0));
+    const VELMVector direction(0, 1, 0);
+    for (double ratio : {0.0, 0.5e-4, 0.89e-4, 0.91e-4, 0.999e-4, 1.0e-4, 1.001e-4, 1.09e-4,
+                         1.11e-4, 2e-4, 0.5, 1e6}) {
+        for (double sign : {1.0, -1.0}) {
+            for (double scale : {1.0, 1e-200, 1e-300, 1e150, 1e300}) {
+                const VELMVector vector(scale, sign * ratio * scale, 0);
+                const bool expected = std::fabs(direction.AngleTo(vector) - 1.5707964) <= kTol;
+                EXPECT_EQ(line.IsOrthogonal(vector), expected)
+                    << "ratio " << sign * ratio << " scale " << scale;
+            }
+        }
+    }
+    EXPECT_FALSE(line.IsOrthogonal(VELMVector(0, 0, 0)));
+    EXPECT_FALSE(line.IsOrthogonal(VELMVector(NAN, 0, 0)));
+    EXPECT_FALSE(line.IsOrthogonal(VELMVector(HUGE_VAL, 1, 0)));
+}
+
 // Segments across the x axis whose start points lie at the given x positions.
 VELMDynamicArray<Segment> Segments(const std::vector<double>& positions) {
     VELMDynamicArray<Segment> segments;
