@@ -8,20 +8,34 @@
 namespace {
 using Fields = VELMSceneNodeFields;
 
-// The references still to be released, last in, first out, and the array that takes each
-// group's emptied child list in turn, so that emptying one allocates nothing. Popping keeps the
-// storage, so once room is reserved a push cannot fail.
+// The references still to be released, last in, first out (null entries are skipped), and
+// the array that takes each group's emptied child list in turn, so that emptying one allocates
+// nothing. Popping keeps the storage, so a group's deferral allocates only when the list grows
+// past what it ever held.
 struct PendingReleases {
     VELMDynamicArray<VELMReferenceCount*> items;
     VELMDynamicArray<VELMVisualizationSceneGraphNode*> scratch;
-
-    // Needs room reserved; null is skipped.
-    void Push(VELMReferenceCount* object) {
-        if (object) {
-            items.Add(object);
-        }
-    }
 };
+
+// Takes the handle's reference over as a plain pointer (to be released by the caller) and
+// empties the handle, leaving the count as it was; null for an empty handle.
+template <class T> VELMReferenceCount* TakeOver(VELMHandle<T>& handle) {
+    T* object = handle;
+    if (object) {
+        object->RaiseReference();
+        handle = VELMHandle<T>();
+    }
+    return object;
+}
+
+// Assigned from one empty handle instead of a new one, which would cost a construction and a
+// destruction for every member released.
+template <class T> void ReleaseInPlace(VELMHandle<T>& handle) {
+    static const VELMHandle<T> empty;
+    if (static_cast<T*>(handle)) {
+        handle = empty;
+    }
+}
 
 // While a node is being destroyed on this thread, the releases that it and every group node
 // destroyed under it still owe. A group node destroyed under it leaves its members here instead
@@ -34,16 +48,6 @@ template <class T> VELMResult Lend(const VELMHandle<T>& member, T*& out) {
     return out ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
 }
 } // namespace
-
-const VELMSceneNodeFields::TakeMember VELMSceneNodeFields::kReleaseOrder[kReleasedMembers] = {
-    &Take<VELMVisualizationTransform, &DefaultNode::m_transform>,
-    &Take<VELMVisualizationBoundingVolume, &DefaultNode::m_boundingVolume>,
-    &Take<VELMVisualizationPMIBody, &DefaultNode::m_pmiBody>,
-    &Take<VELMVisualizationMeshBody, &DefaultNode::m_meshBody>,
-    &Take<VELMVisualizationWireBody, &DefaultNode::m_wireBody>,
-    &Take<VELMVisualizationPointBody, &DefaultNode::m_pointBody>,
-    &Take<VELMVisualizationAttributes, &DefaultNode::m_attributes>,
-};
 
 VELMVisualizationSceneGraphNode::~VELMVisualizationSceneGraphNode() = default;
 
@@ -62,12 +66,9 @@ VELMDefaultVisualizationSceneGraphNode::VELMDefaultVisualizationSceneGraphNode(
 }
 
 VELMDefaultVisualizationSceneGraphNode::~VELMDefaultVisualizationSceneGraphNode() {
-    // The members after the children, released here in order.
+    using Members = Fields::ReleaseOrder;
     auto releaseMembers = [this] {
-        for (Fields::TakeMember take : Fields::kReleaseOrder) {
-            VELMReferenceCount* member = take(*this);
-            VELMRelease(member);
-        }
+        Members::ForEach(*this, [](auto& member, int) { ReleaseInPlace(member); });
     };
     if (m_children.Count() == 0) {
         // Nothing a leaf holds leads to another node, so it releases in place.
@@ -75,19 +76,21 @@ VELMDefaultVisualizationSceneGraphNode::~VELMDefaultVisualizationSceneGraphNode(
         return;
     }
 
-    // Leaves every reference to pending, pushed last to first so that they come off the list
-    // children first to last (a child's own members land on top of the rest, hence its whole
-    // subtree goes before its next sibling), then the members in their order. False, with
-    // nothing moved, when there is no room.
+    // Leaves every reference to pending, the last to come off first, so that they come off
+    // children first to last (a child's own references land on top of the rest, hence its
+    // whole subtree goes before its next sibling), then the members in their order. False,
+    // with nothing moved, when there is no room.
     auto defer = [this](PendingReleases& pending) {
-        if (pending.items.ReserveMore(m_children.Count() + Fields::kReleasedMembers).IsFailure()) {
+        const int children = m_children.Count();
+        VELMReferenceCount** slots = nullptr;
+        if (pending.items.AppendUninitialized(children + Members::kCount, slots).IsFailure()) {
             return false;
         }
-        for (int k = Fields::kReleasedMembers - 1; k >= 0; --k) {
-            pending.Push(Fields::kReleaseOrder[k](*this));
-        }
-        for (int i = m_children.Count() - 1; i >= 0; --i) {
-            pending.Push(m_children.Get(i));
+        Members::ForEach(*this, [slots](auto& member, int k) {
+            slots[Members::kCount - 1 - k] = TakeOver(member);
+        });
+        for (int i = 0; i < children; ++i) {
+            slots[Members::kCount + children - 1 - i] = m_children.Get(i);
         }
         m_children.HandOver(pending.scratch); // the references now belong to pending
         return true;
@@ -340,6 +343,5 @@ void VELMDefaultVisualizationSceneGraphNode::CleanUpChildren() {
 }
 
 bool VELMDefaultVisualizationSceneGraphNode::HoldsBody() const {
-    return m_pointBody.IsValid() || m_wireBody.IsValid() || m_meshBody.IsValid() ||
-           m_pmiBody.IsValid();
+    return Fields::HasGeometryBody(*this) || static_cast<VELMVisualizationPMIBody*>(m_pmiBody);
 }

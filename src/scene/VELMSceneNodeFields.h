@@ -13,13 +13,20 @@ struct VELMSceneNodeFields {
     using Node = VELMVisualizationSceneGraphNode;
     using DefaultNode = VELMDefaultVisualizationSceneGraphNode;
 
-    // Takes the reference a member holds over as a plain pointer, to be released by the caller,
-    // and leaves the member empty; null when it was empty.
-    using TakeMember = VELMReferenceCount* (*)(DefaultNode& node);
-    static constexpr int kReleasedMembers = 7;
-    // What a node releases after its children, in order: transform, bounding volume, PMI,
-    // mesh, wire and point bodies, attributes. Every release path walks this one list.
-    static const TakeMember kReleaseOrder[kReleasedMembers];
+    // The members a node releases after its children, in order: transform, bounding volume,
+    // PMI, mesh, wire and point bodies, attributes. Every release path walks this one list.
+    template <auto... members> struct MemberList {
+        static constexpr int kCount = sizeof...(members);
+        // Calls visit(handle, k) for every member k, in order.
+        template <class Visit> static void ForEach(DefaultNode& node, Visit visit) {
+            int k = 0;
+            (visit(node.*members, k++), ...);
+        }
+    };
+    using ReleaseOrder =
+        MemberList<&DefaultNode::m_transform, &DefaultNode::m_boundingVolume,
+                   &DefaultNode::m_pmiBody, &DefaultNode::m_meshBody, &DefaultNode::m_wireBody,
+                   &DefaultNode::m_pointBody, &DefaultNode::m_attributes>;
 
     // The node as the default class when it is exactly that class, else null.
     static const DefaultNode* AsDefault(const Node* node) {
@@ -46,17 +53,6 @@ struct VELMSceneNodeFields {
         (void)node;
 #endif
     }
-    template <class T, VELMHandle<T> DefaultNode::*member>
-    static VELMReferenceCount* Take(DefaultNode& node) {
-        VELMHandle<T>& handle = node.*member;
-        T* object = handle;
-        if (object) {
-            object->RaiseReference(); // kept across the handle's release
-            handle = VELMHandle<T>();
-        }
-        return object;
-    }
-
     static bool HasGeometryBody(const DefaultNode& node) {
         return static_cast<VELMVisualizationMeshBody*>(node.m_meshBody) ||
                static_cast<VELMVisualizationWireBody*>(node.m_wireBody) ||
