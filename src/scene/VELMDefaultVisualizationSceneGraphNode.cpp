@@ -8,13 +8,28 @@
 namespace {
 using Fields = VELMSceneNodeFields;
 
-// The references still to be released, last in, first out (null entries are skipped), and
-// the array that takes each group's emptied child list in turn, so that emptying one allocates
-// nothing. Popping keeps the storage, so a group's deferral allocates only when the list grows
-// past what it ever held.
+// The references still to be released, last in, first out, and the array that takes each
+// group's emptied child list in turn, so that emptying one allocates nothing. Popping keeps the
+// storage, so once room is made a push cannot fail.
 struct PendingReleases {
     VELMDynamicArray<VELMReferenceCount*> items;
     VELMDynamicArray<VELMVisualizationSceneGraphNode*> scratch;
+
+    // Room for more pushes. A deep tree leaves a little more on the list at every level, so the
+    // list asks for twice what it holds first and grows geometrically.
+    bool MakeRoom(int more) {
+        if (items.Capacity() - items.Count() >= more) {
+            return true;
+        }
+        const int doubled = more > items.Count() ? more : items.Count();
+        return items.ReserveMore(doubled).IsSuccess() || items.ReserveMore(more).IsSuccess();
+    }
+    // Needs room made; null is skipped.
+    void Push(VELMReferenceCount* object) {
+        if (object) {
+            items.Add(object);
+        }
+    }
 };
 
 // Takes the handle's reference over as a plain pointer (to be released by the caller) and
@@ -76,21 +91,21 @@ VELMDefaultVisualizationSceneGraphNode::~VELMDefaultVisualizationSceneGraphNode(
         return;
     }
 
-    // Leaves every reference to pending, the last to come off first, so that they come off
+    // Leaves every reference to pending, pushed last to first so that they come off the list
     // children first to last (a child's own references land on top of the rest, hence its
     // whole subtree goes before its next sibling), then the members in their order. False,
     // with nothing moved, when there is no room.
     auto defer = [this](PendingReleases& pending) {
-        const int children = m_children.Count();
-        VELMReferenceCount** slots = nullptr;
-        if (pending.items.AppendUninitialized(children + Members::kCount, slots).IsFailure()) {
+        if (!pending.MakeRoom(m_children.Count() + Members::kCount)) {
             return false;
         }
-        Members::ForEach(*this, [slots](auto& member, int k) {
-            slots[Members::kCount - 1 - k] = TakeOver(member);
-        });
-        for (int i = 0; i < children; ++i) {
-            slots[Members::kCount + children - 1 - i] = m_children.Get(i);
+        VELMReferenceCount* members[Members::kCount];
+        Members::ForEach(*this, [&members](auto& member, int k) { members[k] = TakeOver(member); });
+        for (int k = Members::kCount - 1; k >= 0; --k) {
+            pending.Push(members[k]);
+        }
+        for (int i = m_children.Count() - 1; i >= 0; --i) {
+            pending.Push(m_children.Get(i));
         }
         m_children.HandOver(pending.scratch); // the references now belong to pending
         return true;
