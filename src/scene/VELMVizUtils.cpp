@@ -11,6 +11,13 @@ using Node = VELMVisualizationSceneGraphNode;
 using DefaultNode = VELMDefaultVisualizationSceneGraphNode;
 using Fields = VELMSceneNodeFields;
 
+// A walk's step per node, inlined into its loop: a call per node costs a fifth of the walk.
+#if defined(__GNUC__)
+#define VELM_WALK_INLINE __attribute__((always_inline))
+#else
+#define VELM_WALK_INLINE
+#endif
+
 // What a search makes of a node it enters.
 enum class Step { kFound, kDescend, kSkip };
 
@@ -43,7 +50,7 @@ bool Search(Node* start, VELMVisitedNodes& visited, bool onlyStartMarked, Enter 
     VELMDynamicArray<Frame> frames;
     bool allDefault = onlyStartMarked;
     // 1 found, 0 go on, -1 out of memory
-    auto visit = [&](Node* node, bool fromDefault) {
+    auto visit = [&](Node* node, bool fromDefault) VELM_WALK_INLINE {
         const DefaultNode* fields = Fields::AsDefault(node);
         allDefault = allDefault && fields;
         const bool heldOnce =
