@@ -1,4 +1,5 @@
-# Options shared by every target of the project.
+# Options shared by every target of the project, sanitizers included: each target asks for them,
+# so a project that adds this one as a subdirectory keeps its own flags.
 function(velm_set_compile_options target)
     if(MSVC)
         target_compile_options(${target} PRIVATE /W4 /fp:precise)
@@ -9,15 +10,14 @@ function(velm_set_compile_options target)
             target_compile_options(${target} PRIVATE -Werror)
         endif()
     endif()
+    if(VELM_SANITIZE)
+        target_compile_options(${target} PRIVATE
+            -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+        target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+    endif()
+    if(VELM_BUILD_FUZZERS)
+        # Coverage feedback for libFuzzer in every target; the harnesses add the fuzzer's main.
+        target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+        target_link_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+    endif()
 endfunction()
-
-if(VELM_SANITIZE)
-    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-    add_link_options(-fsanitize=address,undefined)
-endif()
-
-if(VELM_BUILD_FUZZERS)
-    # Coverage feedback for libFuzzer in every target; the harnesses add the fuzzer's main.
-    add_compile_options(-fsanitize=fuzzer-no-link)
-    add_link_options(-fsanitize=fuzzer-no-link)
-endif()

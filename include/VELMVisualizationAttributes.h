@@ -29,6 +29,8 @@ protected:
     VELMVisualizationAttributes& operator=(const VELMVisualizationAttributes&) = default;
 };
 
+// The attribute set readers fill: a color, a hidden flag, a line type and a font, each shared
+// by handle and each optional.
 class VELM_VISREP_API VELMDefaultVisualizationAttributes : public VELMVisualizationAttributes {
 public:
     VELMDefaultVisualizationAttributes() = default;

@@ -33,6 +33,7 @@ protected:
     VELMVisualizationBoundingVolume& operator=(const VELMVisualizationBoundingVolume&) = default;
 };
 
+// A box and a sphere, each undefined until set; setting the box may derive the sphere from it.
 class VELM_VISREP_API VELMDefaultVisualizationBoundingVolume
     : public VELMVisualizationBoundingVolume {
 public:

@@ -46,6 +46,7 @@ protected:
     VELMVisualizationCamera& operator=(const VELMVisualizationCamera&) = default;
 };
 
+// The camera a capture holds: type, name, view angle or zoom and orientation, stored as set.
 class VELM_VISREP_API VELMDefaultVisualizationCamera : public VELMVisualizationCamera {
 public:
     VELMDefaultVisualizationCamera() = default;

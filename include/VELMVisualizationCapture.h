@@ -43,6 +43,9 @@ public:
     // The plane as a*x + b*y + c*z + d = 0, with (a, b, c) the cross product of the two
     // directions, not normalised. Writes FLT_MAX four times, then the coefficients once a plane
     // is set; SUCCESS only then.
+    // Trap: a plane set from two opposite directions is accepted, and their cross product is
+    // 0: a, b, c and d all come out 0, an equation every point satisfies. Check (a, b, c)
+    // before clipping with it.
     virtual VELMResult GetClippingPlaneCoefficients(float& a, float& b, float& c,
                                                     float& d) const = 0;
     // Lends the annotation PID array without a reference: null and FAILURE when none is held.
@@ -71,6 +74,9 @@ private:
     virtual VELMDynamicArray<VELMPersistentID>* AccessBodyArray();
 };
 
+// A capture as readers fill it: names, flags, a camera, a clipping plane and the identifiers
+// of what it shows. The camera and the PID arrays are shared; the body identifier array is
+// owned outright.
 class VELM_VISREP_API VELMDefaultVisualizationCapture : public VELMVisualizationCapture {
 public:
     VELMDefaultVisualizationCapture() = default;
@@ -109,6 +115,8 @@ public:
     // angle between the two directions is above 0: directions pointing the same way are
     // refused, opposite ones accepted. Null arrays, non-finite values or a refused angle give
     // INVALID_ARGUMENT and keep the previous plane.
+    // Trap: opposite directions span no plane, yet are accepted; the coefficients of such a
+    // plane have a zero normal (see GetClippingPlaneCoefficients).
     virtual VELMResult SetClippingPlane(const float* origin, const float* firstDirection,
                                         const float* secondDirection);
     // Shares pids: raises it, then releases the one held before. INVALID_ARGUMENT for null.

@@ -2,8 +2,8 @@
 
 #include "VELMResult.h"
 #include "VELMVisualizationCapture.h"
-#include "VELMVisualizationCountedList.h"
 #include "VELMVisualizationDataArray.h"
+#include "VELMVisualizationDetail.h"
 #include "VELMVisualizationHandle.h"
 #include "VELMVisualizationRepExport.h"
 
@@ -25,6 +25,7 @@ protected:
     VELMVisualizationCaptureArray() = default;
 };
 
+// The captures of an exporter, in the order added, each held by one reference per addition.
 class VELM_VISREP_API VELMDefaultVisualizationCaptureArray : public VELMVisualizationCaptureArray {
 public:
     VELMDefaultVisualizationCaptureArray() = default;
@@ -39,7 +40,7 @@ public:
     virtual VELMResult AddCapture(VELMVisualizationCapture* capture);
 
 private:
-    VELMCountedList<VELMVisualizationCapture> m_captures;
+    velm_detail::CountedList<VELMVisualizationCapture> m_captures;
 };
 
 using VELMVisualizationCaptureArrayHandle = VELMHandle<VELMVisualizationCaptureArray>;

@@ -30,6 +30,7 @@ protected:
     VELMVisualizationColor& operator=(const VELMVisualizationColor&) = default;
 };
 
+// Four 16-bit channels, each undefined until set; a value class that copies by value.
 class VELM_VISREP_API VELMDefaultVisualizationColor : public VELMVisualizationColor {
 public:
     VELMDefaultVisualizationColor() = default;

@@ -26,6 +26,7 @@ protected:
     VELMDynamicArray<VELMVisualizationColor*> m_colors;
 };
 
+// A list of colors that it owns outright: it deletes them, not counting, when it goes.
 class VELM_VISREP_API VELMDefaultVisualizationColorsArray : public VELMVisualizationColorsArray {
 public:
     VELMDefaultVisualizationColorsArray() = default;
@@ -37,5 +38,8 @@ public:
     // Takes over color, null included, without raising it: the array deletes it when the array
     // is destroyed, so the caller keeps no other reference to it. FAILURE only when memory runs
     // out; the color then stays the caller's.
+    // Trap: the array deletes the color whatever its count. A color also held elsewhere (by a
+    // mesh, an attribute set or a handle) is freed under that holder when the array goes, and
+    // the holder's later release touches freed memory. Give the array colors of its own.
     virtual VELMResult AddColor(VELMVisualizationColor* color);
 };

@@ -34,6 +34,7 @@ protected:
     VELMVisualizationEntityID& operator=(const VELMVisualizationEntityID&) = default;
 };
 
+// A number and a text naming a source entity; copies own a text of their own.
 class VELM_VISREP_API VELMDefaultVisualizationEntityID : public VELMVisualizationEntityID {
 public:
     VELMDefaultVisualizationEntityID() = default;

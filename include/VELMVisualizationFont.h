@@ -51,6 +51,7 @@ protected:
     VELMVisualizationFont& operator=(const VELMVisualizationFont&) = default;
 };
 
+// The font readers set field by field; never copied, shared through handles.
 class VELM_VISREP_API VELMDefaultVisualizationFont : public VELMVisualizationFont {
 public:
     VELMDefaultVisualizationFont();

@@ -17,6 +17,10 @@
 // An object nobody ever took stays at count 0 and is its creator's to delete. Handles of an
 // interface and of its default class are different types with no conversion between them:
 // convert the pointer and wrap it again.
+//
+// Counts are plain integers, changed without a lock: two threads must not copy or drop
+// handles of one object (or of objects of one graph) at the same time. Graphs that share no
+// object may be used on separate threads at once.
 template <class T> class VELMHandle : public VELMReferenceHandle {
 public:
     // Holds object and raises its count when it is not null.

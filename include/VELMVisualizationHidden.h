@@ -21,6 +21,7 @@ protected:
     VELMVisualizationHidden& operator=(const VELMVisualizationHidden&) = default;
 };
 
+// One flag with a mark that says whether it was set; a value class that copies by value.
 class VELM_VISREP_API VELMDefaultVisualizationHidden : public VELMVisualizationHidden {
 public:
     VELMDefaultVisualizationHidden() = default;

@@ -36,6 +36,7 @@ protected:
     VELMDynamicArray<int> m_indices;
 };
 
+// A format code and the list of integers that join a polyline's points into lines.
 class VELM_VISREP_API VELMDefaultVisualizationLineDefinitionArray
     : public VELMVisualizationLineDefinitionArray {
 public:

@@ -35,6 +35,7 @@ protected:
     VELMVisualizationLineType& operator=(const VELMVisualizationLineType&) = default;
 };
 
+// A line weight (kept in points), a style and a dash pattern, each unset until given.
 class VELM_VISREP_API VELMDefaultVisualizationLineType : public VELMVisualizationLineType {
 public:
     VELMDefaultVisualizationLineType() = default;

@@ -4,6 +4,7 @@
 #include "VELMString.h"
 #include "VELMVisualizationColor.h"
 #include "VELMVisualizationData.h"
+#include "VELMVisualizationDetail.h"
 #include "VELMVisualizationEntityID.h"
 #include "VELMVisualizationHandle.h"
 #include "VELMVisualizationNormalsArray.h"
@@ -105,9 +106,9 @@ private:
     void CleanUpColor();
     void CleanUpEntityID();
 
-    VELMDefaultVisualizationPoints* m_pointSet = nullptr;          // holds one raised reference
-    VELMVisualizationNormalsArray* m_normals = nullptr;            // holds one raised reference
-    VELMVisualizationTessellationArray* m_tessellations = nullptr; // holds one raised reference
+    velm_detail::CountedPtr<VELMDefaultVisualizationPoints> m_pointSet;
+    velm_detail::CountedPtr<VELMVisualizationNormalsArray> m_normals;
+    velm_detail::CountedPtr<VELMVisualizationTessellationArray> m_tessellations;
     VELMVisualizationColorHandle m_meshColor;
     VELMVisualizationEntityIDHandle m_entityID;
     VELMString m_pid;

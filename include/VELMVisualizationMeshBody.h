@@ -3,7 +3,7 @@
 #include "VELMResult.h"
 #include "VELMString.h"
 #include "VELMVisualizationBody.h"
-#include "VELMVisualizationCountedList.h"
+#include "VELMVisualizationDetail.h"
 #include "VELMVisualizationEntityID.h"
 #include "VELMVisualizationHandle.h"
 #include "VELMVisualizationMesh.h"
@@ -66,7 +66,9 @@ public:
     virtual VELMResult SetPID(const VELMString& pid);
     // Has every face, then every edge, of the default classes place itself by transform, first
     // to last; members of other classes are left alone. Shared arrays are the members' concern:
-    // they transform copies. The members' results are not reported: always SUCCESS.
+    // they transform copies. FAILURE when memory ran out for any member's placement: the
+    // others are placed all the same, and each array says through IsTransformed whether it
+    // was. A member with nothing to place, or placed already, is no failure.
     virtual VELMResult ApplyTransformation(const VELMDefaultVisualizationTransform& transform);
     // Stores type unchecked; always SUCCESS.
     virtual VELMResult SetGeometryType(VizGeometryType_t type);
@@ -76,8 +78,8 @@ private:
     void CleanUpEdges();
     void CleanUpEntityID();
 
-    VELMCountedList<VELMVisualizationMesh> m_faces;
-    VELMCountedList<VELMVisualizationWire> m_edges;
+    velm_detail::CountedList<VELMVisualizationMesh> m_faces;
+    velm_detail::CountedList<VELMVisualizationWire> m_edges;
     VELMVisualizationEntityIDHandle m_entityID;
     VELMString m_pid;
     VELMString m_displayName;

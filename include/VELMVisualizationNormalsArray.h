@@ -17,7 +17,8 @@ public:
     // Empty and not transformed.
     VELMVisualizationNormalsArray();
     // An independent copy of the source's floats and its transformed flag, read from its
-    // fields. The count starts at 0. Should memory run out, the copy is empty.
+    // fields. The count starts at 0. Should memory run out, the copy is empty and, holding
+    // none of the floats, not marked transformed.
     VELMVisualizationNormalsArray(const VELMVisualizationNormalsArray& other);
     VELMVisualizationNormalsArray& operator=(const VELMVisualizationNormalsArray&) = delete;
     ~VELMVisualizationNormalsArray() override;
@@ -30,7 +31,8 @@ public:
 protected:
     // What copying other and then transforming the copy gives, written in one pass from
     // other's floats (read from its fields): an array other than one already transformed maps
-    // every normal by transform. Always marked transformed. Should memory run out, it is empty.
+    // every normal by transform. Marked transformed once it holds every float: should memory
+    // run out, it is empty and not marked transformed.
     VELMVisualizationNormalsArray(const VELMVisualizationNormalsArray& other,
                                   const VELMDefaultVisualizationTransform& transform);
 
@@ -38,13 +40,15 @@ protected:
     bool m_transformed;
 };
 
+// The normals array readers fill and meshes share; the floats live in the interface.
 class VELM_VISREP_API VELMDefaultVisualizationNormalsArray : public VELMVisualizationNormalsArray {
 public:
     VELMDefaultVisualizationNormalsArray();
     explicit VELMDefaultVisualizationNormalsArray(const VELMVisualizationNormalsArray& other);
     // A transformed copy of other, as copying it and calling ApplyTransformation on the copy
     // gives, bit for bit, but in one pass: other is only read, so an array that others share
-    // stays as it is. Should memory run out, the copy is empty.
+    // stays as it is. IsTransformed() tells whether the copy is whole: should memory run out,
+    // it is empty and not marked transformed.
     VELMDefaultVisualizationNormalsArray(const VELMVisualizationNormalsArray& other,
                                          const VELMDefaultVisualizationTransform& transform);
     ~VELMDefaultVisualizationNormalsArray() override;

@@ -24,6 +24,7 @@ protected:
     VELMVisualizationPIDArray() = default;
 };
 
+// An ordered list of persistent identifiers, copied in and out as strings.
 class VELM_VISREP_API VELMDefaultVisualizationPIDArray : public VELMVisualizationPIDArray {
 public:
     VELMDefaultVisualizationPIDArray() = default;

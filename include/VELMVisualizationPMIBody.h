@@ -9,7 +9,7 @@
 #include "VELMString.h"
 #include "VELMStringTokenizer.h"
 #include "VELMVisualizationBody.h"
-#include "VELMVisualizationCountedList.h"
+#include "VELMVisualizationDetail.h"
 #include "VELMVisualizationEntityID.h"
 #include "VELMVisualizationHandle.h"
 #include "VELMVisualizationLineDefinitionArray.h"
@@ -74,7 +74,9 @@ public:
     VELMResult GetWireCount(int& count) const override;
     // Lends the wire at index. INVALID_ARGUMENT, with null, outside 0..count-1.
     VELMResult GetWire(int index, VELMVisualizationWire*& wire) const override;
-    // Lays the texts out on the first call; always SUCCESS.
+    // Lays the texts out on the first call; always SUCCESS. That first call (or GetText's)
+    // writes the body although it is const: it must not race another call on the same body
+    // from a second thread.
     VELMResult GetTextCount(int& count) const override;
     // Lends the text at index. INVALID_ARGUMENT, with null, outside 0..count-1, tested against
     // the texts held before any layout; the first call with a valid index lays the texts out.
@@ -128,10 +130,10 @@ private:
                                           const VELMString& subString) const;
     // Appends to resolved a text for every substring after the first, placed in its cell;
     // FAILURE when memory ran out for any of them.
-    VELMResult AppendResolvedSubStrings(const VELMStringTokenizer& tokenizer,
-                                        float* const anchorPoint, float* const direction,
-                                        float* const normal,
-                                        VELMCountedList<VELMVisualizationText>& resolved) const;
+    VELMResult
+    AppendResolvedSubStrings(const VELMStringTokenizer& tokenizer, float* const anchorPoint,
+                             float* const direction, float* const normal,
+                             velm_detail::CountedList<VELMVisualizationText>& resolved) const;
     VELMResult GetSubStringMargins(const VELMPoint3D& point, float& referenceMargin,
                                    float& directionMargin) const;
     VELMResult GetPoints(VELMVisualizationWire* wire, const float*& coordinates,
@@ -141,8 +143,8 @@ private:
                    VELMVisualizationLineDefinitionArray::VELMVisualizationLineFormat& format,
                    const int*& indices, int& indexCount) const;
 
-    VELMCountedList<VELMVisualizationWire> m_wires;
-    mutable VELMCountedList<VELMVisualizationText> m_texts;
+    velm_detail::CountedList<VELMVisualizationWire> m_wires;
+    mutable velm_detail::CountedList<VELMVisualizationText> m_texts;
     // Owned outright: deleted, identifiers and all, with the body or when replaced.
     VELMDynamicArray<VELMPersistentID>* m_linkPIDs = nullptr;
     VELMVisualizationEntityIDHandle m_entityID;

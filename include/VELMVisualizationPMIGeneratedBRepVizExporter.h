@@ -14,10 +14,13 @@
 // exporter's views and captures; until then it holds no root, like any empty exporter.
 //
 // The two source exporters are not owned and take no reference: they must outlive every
-// pre-processing of this exporter. Their own pre-processing is not run here, so a source whose
-// root is built there contributes only once it has run. The merged root holds a reference on
-// every branch it took over, returned when the root is released (by the next pre-processing
-// or by destruction); the sources' nodes are then counted as before.
+// pre-processing of this exporter, and may be gone once it has returned. So nothing reaches a
+// source after a pre-processing stored its root: what the queries below need from the sources
+// is asked during the pre-processing and kept with the merged root. Their own pre-processing
+// is not run here, so a source whose root is built there contributes only once it has run.
+// The merged root holds a reference on every branch it took over, returned when the root is
+// released (by the next pre-processing or by destruction); the sources' nodes are then counted
+// as before.
 class VELM_VISREP_API VELMPMIGeneratedBRepVizExporter : public VELMDefaultVisualizationExporter {
 public:
     VELMPMIGeneratedBRepVizExporter(VELMDocument* document,
@@ -25,10 +28,12 @@ public:
                                     VELMVisualizationExporter* pmiExporter);
     ~VELMPMIGeneratedBRepVizExporter() override;
 
-    // Asks the PMI exporter, if any, but reports 4 in any case: always SUCCESS.
+    // Reports 4 in any case: always SUCCESS. Asks the PMI exporter, if any, only while no
+    // root is held.
     VELMResult GetVisualizationUnit(VELMUnit& unit) override;
     // The geometry exporter's mode when both sources answer with SUCCESS, else 0; always
-    // SUCCESS.
+    // SUCCESS. Asked of the sources while no root is held; once a pre-processing has stored
+    // one, their answers at that pre-processing; 0 for a root given through SetSceneRoot.
     VELMResult GetVisualizationDataSharing(VELMVisualizationDataSharing& sharing) override;
 
 protected:

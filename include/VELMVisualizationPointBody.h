@@ -3,7 +3,7 @@
 #include "VELMResult.h"
 #include "VELMString.h"
 #include "VELMVisualizationBody.h"
-#include "VELMVisualizationCountedList.h"
+#include "VELMVisualizationDetail.h"
 #include "VELMVisualizationEntityID.h"
 #include "VELMVisualizationHandle.h"
 #include "VELMVisualizationPoints.h"
@@ -57,7 +57,9 @@ public:
     virtual VELMResult SetPID(const VELMString& pid);
     // Has every point set of the default class place itself by transform, first to last (see
     // VELMDefaultVisualizationPoints::ApplyTransformation); point sets of other classes are
-    // left alone. The point sets' results are not reported: always SUCCESS.
+    // left alone. FAILURE when memory ran out for any point set's placement: the others are
+    // placed all the same, and each array says through IsTransformed whether it was. A point
+    // set with no array, or placed already, is no failure.
     virtual VELMResult ApplyTransformation(const VELMDefaultVisualizationTransform& transform);
     // Stores type unchecked; always SUCCESS.
     virtual VELMResult SetGeometryType(VizGeometryType_t type);
@@ -66,7 +68,7 @@ private:
     void CleanUpPointSets();
     void CleanUpEntityID();
 
-    VELMCountedList<VELMVisualizationPoints> m_pointSets;
+    velm_detail::CountedList<VELMVisualizationPoints> m_pointSets;
     VELMVisualizationEntityIDHandle m_entityID;
     VELMString m_pid;
     VELMString m_displayName;

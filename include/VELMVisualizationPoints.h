@@ -5,6 +5,7 @@
 #include "VELMString.h"
 #include "VELMVisualizationColor.h"
 #include "VELMVisualizationData.h"
+#include "VELMVisualizationDetail.h"
 #include "VELMVisualizationEntityID.h"
 #include "VELMVisualizationHandle.h"
 #include "VELMVisualizationPointsArray.h"
@@ -29,6 +30,8 @@ public:
     virtual VELMResult GetMarkerStyle(VELMVisualizationMarkerStyle& style) const = 0;
 };
 
+// A point set: a shared points array, optional marker indices, a color, a style, an entity
+// identifier that it does not count, and a PID.
 class VELM_VISREP_API VELMDefaultVisualizationPoints : public VELMVisualizationPoints {
 public:
     VELMDefaultVisualizationPoints() = default;
@@ -44,7 +47,8 @@ public:
     VELMResult GetPoints(VELMVisualizationPointsArray*& points) const override;
     // Without indices of its own, a non-empty array gets the trivial list 0, 3, 6, ... once;
     // that list is kept until the points are replaced or removed. SUCCESS when indices is not
-    // null.
+    // null. That first call writes the point set although it is const: it must not race
+    // another call on the same point set from a second thread.
     VELMResult GetPointData(const int*& indices, int& count, VELMVisualizationColor*& color,
                             VELMVisualizationMarkerStyle& style) const override;
     VELMResult GetMarkerStyle(VELMVisualizationMarkerStyle& style) const override;
@@ -82,7 +86,7 @@ private:
     void CleanUpEntityID();
     VELMResult GenerateTrivialIndexArray() const;
 
-    VELMVisualizationPointsArray* m_points = nullptr; // holds one raised reference
+    velm_detail::CountedPtr<VELMVisualizationPointsArray> m_points;
     // The caller's marker indices, or the trivial list that GetPointData fills on demand.
     mutable VELMDynamicArray<int> m_indices;
     VELMVisualizationMarkerStyle m_markerStyle = VELM_VIS_MARKER_STYLE_UNDEFINED;

@@ -16,7 +16,8 @@ public:
     // Empty and not transformed.
     VELMVisualizationPointsArray();
     // An independent copy of the source's floats and its transformed flag, read from its
-    // fields. The count starts at 0. Should memory run out, the copy is empty.
+    // fields. The count starts at 0. Should memory run out, the copy is empty and, holding
+    // none of the floats, not marked transformed.
     VELMVisualizationPointsArray(const VELMVisualizationPointsArray& other);
     VELMVisualizationPointsArray& operator=(const VELMVisualizationPointsArray&) = delete;
     ~VELMVisualizationPointsArray() override;
@@ -32,7 +33,8 @@ public:
 protected:
     // What copying other and then transforming the copy gives, written in one pass from
     // other's floats (read from its fields): an array other than one already transformed maps
-    // every point by transform. Always marked transformed. Should memory run out, it is empty.
+    // every point by transform. Marked transformed once it holds every float: should memory
+    // run out, it is empty and not marked transformed.
     VELMVisualizationPointsArray(const VELMVisualizationPointsArray& other,
                                  const VELMDefaultVisualizationTransform& transform);
 
@@ -40,13 +42,15 @@ protected:
     bool m_transformed;
 };
 
+// The points array readers fill and primitives share; the floats live in the interface.
 class VELM_VISREP_API VELMDefaultVisualizationPointsArray : public VELMVisualizationPointsArray {
 public:
     VELMDefaultVisualizationPointsArray();
     explicit VELMDefaultVisualizationPointsArray(const VELMVisualizationPointsArray& other);
     // A transformed copy of other, as copying it and calling ApplyTransformation on the copy
     // gives, bit for bit, but in one pass: other is only read, so an array that others share
-    // stays as it is. Should memory run out, the copy is empty.
+    // stays as it is. IsTransformed() tells whether the copy is whole: should memory run out,
+    // it is empty and not marked transformed.
     VELMDefaultVisualizationPointsArray(const VELMVisualizationPointsArray& other,
                                         const VELMDefaultVisualizationTransform& transform);
     ~VELMDefaultVisualizationPointsArray() override;

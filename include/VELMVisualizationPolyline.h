@@ -3,6 +3,7 @@
 #include "VELMResult.h"
 #include "VELMString.h"
 #include "VELMVisualizationColor.h"
+#include "VELMVisualizationDetail.h"
 #include "VELMVisualizationEntityID.h"
 #include "VELMVisualizationHandle.h"
 #include "VELMVisualizationLineDefinitionArray.h"
@@ -64,8 +65,8 @@ private:
     void CleanUpLineDefinition();
     void CleanUpPoints();
 
-    VELMDefaultVisualizationPoints* m_pointSet = nullptr;         // holds one raised reference
-    VELMVisualizationLineDefinitionArray* m_definition = nullptr; // holds one raised reference
+    velm_detail::CountedPtr<VELMDefaultVisualizationPoints> m_pointSet;
+    velm_detail::CountedPtr<VELMVisualizationLineDefinitionArray> m_definition;
 };
 
 using VELMDefaultVisualizationPolylineHandle = VELMHandle<VELMDefaultVisualizationPolyline>;

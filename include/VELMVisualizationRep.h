@@ -1,6 +1,10 @@
 #pragma once
 
 // The whole public surface of VELMVisualizationRep, the platform libraries' headers included.
+//
+// Threads: the library takes no locks and its counts are plain integers, so an object graph
+// (every object reachable from the ones in use) is used by one thread at a time, reads
+// included; graphs that share no object may be used on separate threads at once.
 #include "VELMBase.h"
 #include "VELMTranslationFramework.h"
 
@@ -13,7 +17,6 @@
 #include "VELMVisualizationCaptureArray.h"
 #include "VELMVisualizationColor.h"
 #include "VELMVisualizationColorsArray.h"
-#include "VELMVisualizationCountedList.h"
 #include "VELMVisualizationData.h"
 #include "VELMVisualizationDataArray.h"
 #include "VELMVisualizationDataPrimitive.h"

@@ -6,7 +6,7 @@
 #include "VELMString.h"
 #include "VELMVisualizationAttributes.h"
 #include "VELMVisualizationBoundingVolume.h"
-#include "VELMVisualizationCountedList.h"
+#include "VELMVisualizationDetail.h"
 #include "VELMVisualizationHandle.h"
 #include "VELMVisualizationMeshBody.h"
 #include "VELMVisualizationPMIBody.h"
@@ -133,6 +133,9 @@ public:
     // body), from a group adds every child; deep-copies the transform and the bounding volume
     // into new default objects. A setter this node refuses leaves that member as it was.
     // Assigning a node to itself leaves it as it was.
+    // Trap: a copy of a leaf carries one body only, the first of mesh, wire and point body the
+    // source holds, and never its PMI body: a leaf holding a mesh and a PMI body copies to a
+    // leaf holding the mesh body alone. Copy the other bodies with their setters.
     VELMDefaultVisualizationSceneGraphNode& operator=(const VELMVisualizationSceneGraphNode& other);
     // The same as the assignment from the interface.
     VELMDefaultVisualizationSceneGraphNode&
@@ -156,9 +159,16 @@ public:
     // Appends child and raises it; the same child may be added twice (and is then held twice),
     // and nothing stops a cycle. INVALID_ARGUMENT for null; FAILURE, and no change, when the
     // node holds a body or memory runs out.
+    // Trap: a cycle (a node below itself) holds a reference on each of its nodes, so none of
+    // them ever reaches count 0: a cycle that is not broken (DetachChildren on one of its
+    // nodes, then releasing what that node held) is never released, and every node and body
+    // below it leaks.
     virtual VELMResult AddChild(VELMVisualizationSceneGraphNode* child);
     // Forgets every child without releasing it: each keeps the count it had, the reference
     // this node took included. Always SUCCESS.
+    // Trap: those references pass to the caller, who must have taken the children's pointers
+    // first (GetChildAt) and release each (VELMRelease) once per time it was added; a child
+    // nobody else holds is otherwise leaked.
     virtual VELMResult DetachChildren();
     // Share the given object, releasing the one held before; null empties the member. Always
     // SUCCESS.
@@ -185,7 +195,7 @@ private:
     void CleanUpChildren();
     bool HoldsBody() const;
 
-    VELMCountedList<VELMVisualizationSceneGraphNode> m_children;
+    velm_detail::CountedList<VELMVisualizationSceneGraphNode> m_children;
     VELMString m_name;
     VELMString m_groupName;
     VELMVisualizationAttributesHandle m_attributes;

@@ -15,6 +15,10 @@ public:
     // is an agreement between the readers that build meshes and the consumers that draw them.
     enum VELMVisualizationTessellationFormat : int {
         VIZ_TESSELLATION_FORMAT_UNDEFINED = 0,
+        // Three integers per triangle, in the source's winding order, each the offset of a
+        // vertex's x coordinate in the mesh's points (3 x the vertex number), as every other
+        // index into a coordinate list of the model.
+        VIZ_TESSELLATION_FORMAT_TRIANGLE_LIST = 1,
     };
 
     VELMVisualizationTessellationArray(const VELMVisualizationTessellationArray&) = delete;
@@ -34,6 +38,7 @@ protected:
     VELMVisualizationTessellationArray() = default;
 };
 
+// Tessellation entries, each a format code and an integer list that the array owns outright.
 class VELM_VISREP_API VELMDefaultVisualizationTessellationArray
     : public VELMVisualizationTessellationArray {
 public:

@@ -4,6 +4,7 @@
 #include "VELMString.h"
 #include "VELMVisualizationColor.h"
 #include "VELMVisualizationData.h"
+#include "VELMVisualizationDetail.h"
 #include "VELMVisualizationEntityID.h"
 #include "VELMVisualizationHandle.h"
 #include "VELMVisualizationRepExport.h"
@@ -72,7 +73,7 @@ private:
     VELMVisualizationColorHandle m_color;
     VELMVisualizationEntityIDHandle m_entityID;
     VELMString m_text;
-    VELMVisualizationTextProperties* m_textProperties = nullptr; // holds one raised reference
+    velm_detail::CountedPtr<VELMVisualizationTextProperties> m_textProperties;
     VELMString m_pid;
 };
 

@@ -28,6 +28,7 @@ protected:
     VELMVisualizationTextProperties& operator=(const VELMVisualizationTextProperties&) = default;
 };
 
+// Where a text stands (anchor, direction, normal) and the font it uses, shared by handle.
 class VELM_VISREP_API VELMDefaultVisualizationTextProperties
     : public VELMVisualizationTextProperties {
 public:

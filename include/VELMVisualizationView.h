@@ -39,6 +39,7 @@ protected:
     VELMVisualizationView() : VELMReferenceCount(0) {}
 };
 
+// A named view: its axis, hidden flag, PID and the PID array of the annotations it shows.
 class VELM_VISREP_API VELMDefaultVisualizationView : public VELMVisualizationView {
 public:
     VELMDefaultVisualizationView();

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "VELMResult.h"
-#include "VELMVisualizationCountedList.h"
 #include "VELMVisualizationDataArray.h"
+#include "VELMVisualizationDetail.h"
 #include "VELMVisualizationHandle.h"
 #include "VELMVisualizationRepExport.h"
 #include "VELMVisualizationView.h"
@@ -25,6 +25,7 @@ protected:
     VELMVisualizationViewArray() = default;
 };
 
+// The views of an exporter, in the order added, each held by one reference per addition.
 class VELM_VISREP_API VELMDefaultVisualizationViewArray : public VELMVisualizationViewArray {
 public:
     VELMDefaultVisualizationViewArray() = default;
@@ -38,7 +39,7 @@ public:
     virtual VELMResult AddView(VELMVisualizationView* view);
 
 private:
-    VELMCountedList<VELMVisualizationView> m_views;
+    velm_detail::CountedList<VELMVisualizationView> m_views;
 };
 
 using VELMVisualizationViewArrayHandle = VELMHandle<VELMVisualizationViewArray>;

@@ -3,7 +3,7 @@
 #include "VELMResult.h"
 #include "VELMString.h"
 #include "VELMVisualizationBody.h"
-#include "VELMVisualizationCountedList.h"
+#include "VELMVisualizationDetail.h"
 #include "VELMVisualizationEntityID.h"
 #include "VELMVisualizationHandle.h"
 #include "VELMVisualizationRepExport.h"
@@ -57,8 +57,10 @@ public:
     // Copies pid, the empty one included; FAILURE, and no change, when memory runs out.
     virtual VELMResult SetPID(const VELMString& pid);
     // Has every wire of the default class (polylines included) place itself by transform,
-    // first to last; wires of other classes are left alone. The wires' results are not
-    // reported: always SUCCESS.
+    // first to last; wires of other classes are left alone. FAILURE when memory ran out for
+    // any wire's placement: the others are placed all the same, and each array says through
+    // IsTransformed whether it was. A wire with nothing to place, or placed already, is no
+    // failure.
     virtual VELMResult ApplyTransformation(const VELMDefaultVisualizationTransform& transform);
     // Stores type unchecked; always SUCCESS.
     virtual VELMResult SetGeometryType(VizGeometryType_t type);
@@ -67,7 +69,7 @@ private:
     void CleanUpWires();
     void CleanUpEntityID();
 
-    VELMCountedList<VELMVisualizationWire> m_wires;
+    velm_detail::CountedList<VELMVisualizationWire> m_wires;
     VELMVisualizationEntityIDHandle m_entityID;
     VELMString m_pid;
     VELMString m_displayName;

@@ -12,7 +12,7 @@ int main() {
     const float up[] = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
     const int triangles[] = {0, 3, 6, 0, 6, 9};
     const auto triangleList =
-        static_cast<VELMVisualizationTessellationArray::VELMVisualizationTessellationFormat>(1);
+        VELMVisualizationTessellationArray::VIZ_TESSELLATION_FORMAT_TRIANGLE_LIST;
 
     VELMDefaultVisualizationPointsArrayHandle points(new VELMDefaultVisualizationPointsArray);
     VELMDefaultVisualizationNormalsArrayHandle normals(new VELMDefaultVisualizationNormalsArray);

@@ -1,19 +1,6 @@
 #include "VELMVisualizationAttributes.h"
 
-namespace {
-template <class T> VELMResult ShareWithCaller(const VELMHandle<T>& member, VELMHandle<T>& out) {
-    out = member;
-    return out.IsValid() ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
-}
-
-template <class T> VELMResult TakeOver(VELMHandle<T>& member, const VELMHandle<T>& given) {
-    if (!given.IsValid()) {
-        return VELM_RESULT_INVALID_ARGUMENT;
-    }
-    member = given; // raises the new object before releasing the old one
-    return VELM_RESULT_SUCCESS;
-}
-} // namespace
+#include "foundation/VELMOwnership.h"
 
 VELMVisualizationAttributes::~VELMVisualizationAttributes() = default;
 
@@ -50,38 +37,38 @@ VELMDefaultVisualizationAttributes::operator=(const VELMDefaultVisualizationAttr
 }
 
 VELMResult VELMDefaultVisualizationAttributes::GetColor(VELMVisualizationColorHandle& color) const {
-    return ShareWithCaller(m_color, color);
+    return VELMShareWithCaller(m_color, color);
 }
 
 VELMResult
 VELMDefaultVisualizationAttributes::GetHidden(VELMVisualizationHiddenHandle& hidden) const {
-    return ShareWithCaller(m_hidden, hidden);
+    return VELMShareWithCaller(m_hidden, hidden);
 }
 
 VELMResult
 VELMDefaultVisualizationAttributes::GetLineType(VELMVisualizationLineTypeHandle& lineType) const {
-    return ShareWithCaller(m_lineType, lineType);
+    return VELMShareWithCaller(m_lineType, lineType);
 }
 
 VELMResult VELMDefaultVisualizationAttributes::GetFont(VELMVisualizationFontHandle& font) const {
-    return ShareWithCaller(m_font, font);
+    return VELMShareWithCaller(m_font, font);
 }
 
 VELMResult VELMDefaultVisualizationAttributes::SetColor(VELMVisualizationColorHandle color) {
-    return TakeOver(m_color, color);
+    return VELMShare(m_color, color);
 }
 
 VELMResult VELMDefaultVisualizationAttributes::SetHidden(VELMVisualizationHiddenHandle hidden) {
-    return TakeOver(m_hidden, hidden);
+    return VELMShare(m_hidden, hidden);
 }
 
 VELMResult
 VELMDefaultVisualizationAttributes::SetLineType(VELMVisualizationLineTypeHandle lineType) {
-    return TakeOver(m_lineType, lineType);
+    return VELMShare(m_lineType, lineType);
 }
 
 VELMResult VELMDefaultVisualizationAttributes::SetFont(VELMVisualizationFontHandle font) {
-    return TakeOver(m_font, font);
+    return VELMShare(m_font, font);
 }
 
 VELMResult

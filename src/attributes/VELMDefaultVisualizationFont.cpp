@@ -1,6 +1,6 @@
 #include "VELMVisualizationFont.h"
 
-#include "foundation/VELMStringCopy.h"
+#include "foundation/VELMOwnership.h"
 #include <cfloat>
 #include <utility>
 
@@ -33,10 +33,7 @@ VELMDefaultVisualizationFont::VELMDefaultVisualizationFont()
 VELMDefaultVisualizationFont::~VELMDefaultVisualizationFont() = default;
 
 VELMResult VELMDefaultVisualizationFont::GetFontName(VELMString& name) const {
-    if (!VELMCopyString(m_fontName, name)) {
-        return VELM_RESULT_FAILURE;
-    }
-    return m_fontName.length() > 0 ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMCopyNonEmptyStringOut(m_fontName, name);
 }
 
 VELMResult VELMDefaultVisualizationFont::GetFontPitch(VELMVisualizationFontPitch& pitch) const {
@@ -70,7 +67,7 @@ VELMResult VELMDefaultVisualizationFont::GetRotationAngle(float& angle) const {
 }
 
 VELMResult VELMDefaultVisualizationFont::SetFontName(const VELMString& name) {
-    return VELMCopyString(name, m_fontName) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMCopyStringIn(name, m_fontName);
 }
 
 VELMResult VELMDefaultVisualizationFont::SetFontPitch(VELMVisualizationFontPitch pitch) {

@@ -3,29 +3,14 @@
 #include "VELMResult.h"
 #include "VELMString.h"
 #include "VELMVisualizationBody.h"
-#include "VELMVisualizationCountedList.h"
+#include "VELMVisualizationDetail.h"
 #include "VELMVisualizationTransform.h"
-#include "foundation/VELMStringCopy.h"
 
-// The rules that the point, wire and mesh bodies apply alike to their strings and member lists.
-
-// Copies a held PID or display name out; FAILURE when it is empty (the empty string is still
-// written) or when memory runs out (the output then stays as it was).
-inline VELMResult VELMBodyCopyString(const VELMString& held, VELMString& out) {
-    if (!VELMCopyString(held, out)) {
-        return VELM_RESULT_FAILURE;
-    }
-    return held.length() > 0 ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
-}
-
-// Replaces a held PID or display name; FAILURE, with the held one kept, when memory runs out.
-inline VELMResult VELMBodyStoreString(const VELMString& in, VELMString& held) {
-    return VELMCopyString(in, held) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
-}
+// The rules that the point, wire, mesh and PMI bodies apply alike to their member lists.
 
 // Lends the member at index: null first, INVALID_ARGUMENT outside 0..count-1.
 template <class T>
-VELMResult VELMBodyGetMember(const VELMCountedList<T>& members, int index, T*& member) {
+VELMResult VELMBodyGetMember(const velm_detail::CountedList<T>& members, int index, T*& member) {
     member = nullptr;
     if (index < 0 || index >= members.Count()) {
         return VELM_RESULT_INVALID_ARGUMENT;
@@ -35,22 +20,27 @@ VELMResult VELMBodyGetMember(const VELMCountedList<T>& members, int index, T*& m
 }
 
 // Appends member with one reference; only a list that grew by one has raised it.
-template <class T> VELMResult VELMBodyAddMember(VELMCountedList<T>& members, T* member) {
+template <class T> VELMResult VELMBodyAddMember(velm_detail::CountedList<T>& members, T* member) {
     if (!member) {
         return VELM_RESULT_INVALID_ARGUMENT;
     }
     return members.Add(member).IsSuccess() ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
 }
 
-// Hands transform to every member of the default class Default, first to last, ignoring their
-// results. Members are held by interface, and a host may add its own class: such a member has
-// no placement of ours and is left alone instead of being called as what it is not.
+// Hands transform to every member of the default class Default, first to last. Members are
+// held by interface, and a host may add its own class: such a member has no placement of ours
+// and is left alone instead of being called as what it is not. FAILURE when any member's
+// placement failed (memory ran out); the others are placed all the same. A member with nothing
+// to place, or placed already, is no failure.
 template <class Default, class T>
-void VELMBodyTransformMembers(const VELMCountedList<T>& members,
-                              const VELMDefaultVisualizationTransform& transform) {
+VELMResult VELMBodyTransformMembers(const velm_detail::CountedList<T>& members,
+                                    const VELMDefaultVisualizationTransform& transform) {
+    VELMResult result = VELM_RESULT_SUCCESS;
     for (int i = 0; i < members.Count(); ++i) {
-        if (Default* member = dynamic_cast<Default*>(members.Get(i))) {
-            member->ApplyTransformation(transform);
+        Default* member = dynamic_cast<Default*>(members.Get(i));
+        if (member && member->ApplyTransformation(transform) == VELM_RESULT_FAILURE) {
+            result = VELM_RESULT_FAILURE;
         }
     }
+    return result;
 }

@@ -1,6 +1,7 @@
 #include "VELMVisualizationMeshBody.h"
 
 #include "bodies/VELMBodyRules.h"
+#include "foundation/VELMOwnership.h"
 
 VELMVisualizationMeshBody::~VELMVisualizationMeshBody() = default;
 
@@ -11,20 +12,19 @@ VELMDefaultVisualizationMeshBody::~VELMDefaultVisualizationMeshBody() {
 }
 
 VELMResult VELMDefaultVisualizationMeshBody::GetEntityID(VELMVisualizationEntityID*& id) {
-    id = m_entityID;
-    return id ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMLend(m_entityID, id);
 }
 
 VELMResult VELMDefaultVisualizationMeshBody::GetPID(VELMString& pid) const {
-    return VELMBodyCopyString(m_pid, pid);
+    return VELMCopyNonEmptyStringOut(m_pid, pid);
 }
 
 VELMResult VELMDefaultVisualizationMeshBody::GetType(VELMString& type) {
-    return VELMCopyString(VELM_VIS_BODY_MESH, type) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMCopyStringOut(VELM_VIS_BODY_MESH, type);
 }
 
 VELMResult VELMDefaultVisualizationMeshBody::GetDisplayName(VELMString& name) const {
-    return VELMBodyCopyString(m_displayName, name);
+    return VELMCopyNonEmptyStringOut(m_displayName, name);
 }
 
 VELMVisualizationBody::VizGeometryType_t VELMDefaultVisualizationMeshBody::GetGeometryType() const {
@@ -64,15 +64,11 @@ VELMResult VELMDefaultVisualizationMeshBody::GetEdge(int index,
 }
 
 VELMResult VELMDefaultVisualizationMeshBody::SetDisplayName(const VELMString& name) {
-    return VELMBodyStoreString(name, m_displayName);
+    return VELMCopyStringIn(name, m_displayName);
 }
 
 VELMResult VELMDefaultVisualizationMeshBody::SetEntityID(VELMVisualizationEntityID* id) {
-    if (!id) {
-        return VELM_RESULT_INVALID_ARGUMENT;
-    }
-    m_entityID = VELMVisualizationEntityIDHandle(id);
-    return VELM_RESULT_SUCCESS;
+    return VELMShare(m_entityID, id);
 }
 
 VELMResult VELMDefaultVisualizationMeshBody::AddFace(VELMVisualizationMesh* face) {
@@ -84,14 +80,16 @@ VELMResult VELMDefaultVisualizationMeshBody::AddEdge(VELMVisualizationWire* edge
 }
 
 VELMResult VELMDefaultVisualizationMeshBody::SetPID(const VELMString& pid) {
-    return VELMBodyStoreString(pid, m_pid);
+    return VELMCopyStringIn(pid, m_pid);
 }
 
 VELMResult VELMDefaultVisualizationMeshBody::ApplyTransformation(
     const VELMDefaultVisualizationTransform& transform) {
-    VELMBodyTransformMembers<VELMDefaultVisualizationMesh>(m_faces, transform);
-    VELMBodyTransformMembers<VELMDefaultVisualizationWire>(m_edges, transform);
-    return VELM_RESULT_SUCCESS;
+    const VELMResult faces =
+        VELMBodyTransformMembers<VELMDefaultVisualizationMesh>(m_faces, transform);
+    const VELMResult edges =
+        VELMBodyTransformMembers<VELMDefaultVisualizationWire>(m_edges, transform);
+    return faces.IsSuccess() ? edges : faces;
 }
 
 VELMResult VELMDefaultVisualizationMeshBody::SetGeometryType(VizGeometryType_t type) {

@@ -2,6 +2,7 @@
 
 #include "VELMVisualizationPMIBody.h"
 #include "bodies/VELMBodyRules.h"
+#include "foundation/VELMOwnership.h"
 
 VELMDefaultVisualizationPMIBody::~VELMDefaultVisualizationPMIBody() {
     CleanUpWires();
@@ -13,20 +14,19 @@ VELMDefaultVisualizationPMIBody::~VELMDefaultVisualizationPMIBody() {
 }
 
 VELMResult VELMDefaultVisualizationPMIBody::GetEntityID(VELMVisualizationEntityID*& id) {
-    id = m_entityID;
-    return id ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMLend(m_entityID, id);
 }
 
 VELMResult VELMDefaultVisualizationPMIBody::GetPID(VELMString& pid) const {
-    return VELMBodyCopyString(m_pid, pid);
+    return VELMCopyNonEmptyStringOut(m_pid, pid);
 }
 
 VELMResult VELMDefaultVisualizationPMIBody::GetType(VELMString& type) {
-    return VELMCopyString(VELM_VIS_BODY_PMI, type) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMCopyStringOut(VELM_VIS_BODY_PMI, type);
 }
 
 VELMResult VELMDefaultVisualizationPMIBody::GetDisplayName(VELMString& name) const {
-    return VELMBodyCopyString(m_displayName, name);
+    return VELMCopyNonEmptyStringOut(m_displayName, name);
 }
 
 VELMVisualizationBody::VizGeometryType_t VELMDefaultVisualizationPMIBody::GetGeometryType() const {
@@ -76,20 +76,15 @@ VELMResult VELMDefaultVisualizationPMIBody::GetText(int index, VELMVisualization
 
 VELMResult VELMDefaultVisualizationPMIBody::GetLinkPIDs(
     const VELMDynamicArray<VELMPersistentID>*& links) const {
-    links = m_linkPIDs;
-    return links ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMLend(m_linkPIDs, links);
 }
 
 VELMResult VELMDefaultVisualizationPMIBody::SetDisplayName(const VELMString& name) {
-    return VELMBodyStoreString(name, m_displayName);
+    return VELMCopyStringIn(name, m_displayName);
 }
 
 VELMResult VELMDefaultVisualizationPMIBody::SetEntityID(VELMVisualizationEntityID* id) {
-    if (!id) {
-        return VELM_RESULT_INVALID_ARGUMENT;
-    }
-    m_entityID = VELMVisualizationEntityIDHandle(id);
-    return VELM_RESULT_SUCCESS;
+    return VELMShare(m_entityID, id);
 }
 
 VELMResult VELMDefaultVisualizationPMIBody::AddWire(VELMVisualizationWire* wire) {
@@ -129,7 +124,7 @@ VELMResult VELMDefaultVisualizationPMIBody::AddLinkPID(const VELMPersistentID& p
 }
 
 VELMResult VELMDefaultVisualizationPMIBody::SetPID(const VELMString& pid) {
-    return VELMBodyStoreString(pid, m_pid);
+    return VELMCopyStringIn(pid, m_pid);
 }
 
 VELMResult VELMDefaultVisualizationPMIBody::SetGeometryType(VizGeometryType_t) {

@@ -1,6 +1,7 @@
 #include "VELMVisualizationPointBody.h"
 
 #include "bodies/VELMBodyRules.h"
+#include "foundation/VELMOwnership.h"
 
 VELMVisualizationPointBody::~VELMVisualizationPointBody() = default;
 
@@ -10,20 +11,19 @@ VELMDefaultVisualizationPointBody::~VELMDefaultVisualizationPointBody() {
 }
 
 VELMResult VELMDefaultVisualizationPointBody::GetEntityID(VELMVisualizationEntityID*& id) {
-    id = m_entityID;
-    return id ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMLend(m_entityID, id);
 }
 
 VELMResult VELMDefaultVisualizationPointBody::GetPID(VELMString& pid) const {
-    return VELMBodyCopyString(m_pid, pid);
+    return VELMCopyNonEmptyStringOut(m_pid, pid);
 }
 
 VELMResult VELMDefaultVisualizationPointBody::GetType(VELMString& type) {
-    return VELMCopyString(VELM_VIS_BODY_POINT, type) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMCopyStringOut(VELM_VIS_BODY_POINT, type);
 }
 
 VELMResult VELMDefaultVisualizationPointBody::GetDisplayName(VELMString& name) const {
-    return VELMBodyCopyString(m_displayName, name);
+    return VELMCopyNonEmptyStringOut(m_displayName, name);
 }
 
 VELMVisualizationBody::VizGeometryType_t
@@ -54,15 +54,11 @@ VELMResult VELMDefaultVisualizationPointBody::GetPointSet(int index,
 }
 
 VELMResult VELMDefaultVisualizationPointBody::SetDisplayName(const VELMString& name) {
-    return VELMBodyStoreString(name, m_displayName);
+    return VELMCopyStringIn(name, m_displayName);
 }
 
 VELMResult VELMDefaultVisualizationPointBody::SetEntityID(VELMVisualizationEntityID* id) {
-    if (!id) {
-        return VELM_RESULT_INVALID_ARGUMENT;
-    }
-    m_entityID = VELMVisualizationEntityIDHandle(id);
-    return VELM_RESULT_SUCCESS;
+    return VELMShare(m_entityID, id);
 }
 
 VELMResult VELMDefaultVisualizationPointBody::AddPointSet(VELMVisualizationPoints* pointSet) {
@@ -70,13 +66,12 @@ VELMResult VELMDefaultVisualizationPointBody::AddPointSet(VELMVisualizationPoint
 }
 
 VELMResult VELMDefaultVisualizationPointBody::SetPID(const VELMString& pid) {
-    return VELMBodyStoreString(pid, m_pid);
+    return VELMCopyStringIn(pid, m_pid);
 }
 
 VELMResult VELMDefaultVisualizationPointBody::ApplyTransformation(
     const VELMDefaultVisualizationTransform& transform) {
-    VELMBodyTransformMembers<VELMDefaultVisualizationPoints>(m_pointSets, transform);
-    return VELM_RESULT_SUCCESS;
+    return VELMBodyTransformMembers<VELMDefaultVisualizationPoints>(m_pointSets, transform);
 }
 
 VELMResult VELMDefaultVisualizationPointBody::SetGeometryType(VizGeometryType_t type) {

@@ -1,6 +1,7 @@
 #include "VELMVisualizationWireBody.h"
 
 #include "bodies/VELMBodyRules.h"
+#include "foundation/VELMOwnership.h"
 
 VELMVisualizationWireBody::~VELMVisualizationWireBody() = default;
 
@@ -10,20 +11,19 @@ VELMDefaultVisualizationWireBody::~VELMDefaultVisualizationWireBody() {
 }
 
 VELMResult VELMDefaultVisualizationWireBody::GetEntityID(VELMVisualizationEntityID*& id) {
-    id = m_entityID;
-    return id ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMLend(m_entityID, id);
 }
 
 VELMResult VELMDefaultVisualizationWireBody::GetPID(VELMString& pid) const {
-    return VELMBodyCopyString(m_pid, pid);
+    return VELMCopyNonEmptyStringOut(m_pid, pid);
 }
 
 VELMResult VELMDefaultVisualizationWireBody::GetType(VELMString& type) {
-    return VELMCopyString(VELM_VIS_BODY_WIRE, type) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMCopyStringOut(VELM_VIS_BODY_WIRE, type);
 }
 
 VELMResult VELMDefaultVisualizationWireBody::GetDisplayName(VELMString& name) const {
-    return VELMBodyCopyString(m_displayName, name);
+    return VELMCopyNonEmptyStringOut(m_displayName, name);
 }
 
 VELMVisualizationBody::VizGeometryType_t VELMDefaultVisualizationWireBody::GetGeometryType() const {
@@ -53,15 +53,11 @@ VELMResult VELMDefaultVisualizationWireBody::GetWire(int index,
 }
 
 VELMResult VELMDefaultVisualizationWireBody::SetDisplayName(const VELMString& name) {
-    return VELMBodyStoreString(name, m_displayName);
+    return VELMCopyStringIn(name, m_displayName);
 }
 
 VELMResult VELMDefaultVisualizationWireBody::SetEntityID(VELMVisualizationEntityID* id) {
-    if (!id) {
-        return VELM_RESULT_INVALID_ARGUMENT;
-    }
-    m_entityID = VELMVisualizationEntityIDHandle(id);
-    return VELM_RESULT_SUCCESS;
+    return VELMShare(m_entityID, id);
 }
 
 VELMResult VELMDefaultVisualizationWireBody::AddWire(VELMVisualizationWire* wire) {
@@ -69,13 +65,12 @@ VELMResult VELMDefaultVisualizationWireBody::AddWire(VELMVisualizationWire* wire
 }
 
 VELMResult VELMDefaultVisualizationWireBody::SetPID(const VELMString& pid) {
-    return VELMBodyStoreString(pid, m_pid);
+    return VELMCopyStringIn(pid, m_pid);
 }
 
 VELMResult VELMDefaultVisualizationWireBody::ApplyTransformation(
     const VELMDefaultVisualizationTransform& transform) {
-    VELMBodyTransformMembers<VELMDefaultVisualizationWire>(m_wires, transform);
-    return VELM_RESULT_SUCCESS;
+    return VELMBodyTransformMembers<VELMDefaultVisualizationWire>(m_wires, transform);
 }
 
 VELMResult VELMDefaultVisualizationWireBody::SetGeometryType(VizGeometryType_t type) {

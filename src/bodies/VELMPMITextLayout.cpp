@@ -82,7 +82,7 @@ void VELMDefaultVisualizationPMIBody::ResolveText() const {
             // All or nothing: the further texts are built and room is made for them before the
             // text is replaced, so a text is either laid out whole or left with its whole
             // string, never split with a cell lost.
-            VELMCountedList<VELMVisualizationText> resolved;
+            velm_detail::CountedList<VELMVisualizationText> resolved;
             if (AppendResolvedSubStrings(tokenizer, anchorPoint, direction, normal, resolved)
                     .IsFailure() ||
                 m_texts.Count() > 0x7fffffff - resolved.Count() ||
@@ -244,7 +244,7 @@ VELMResult VELMDefaultVisualizationPMIBody::ReplaceStringWithSubString(
 
 VELMResult VELMDefaultVisualizationPMIBody::AppendResolvedSubStrings(
     const VELMStringTokenizer& tokenizer, float* const anchorPoint, float* const direction,
-    float* const normal, VELMCountedList<VELMVisualizationText>& resolved) const {
+    float* const normal, velm_detail::CountedList<VELMVisualizationText>& resolved) const {
     const VELMPoint3D anchor = Widened(anchorPoint);
     float referenceMargin = 0.0f;
     float directionMargin = 0.0f;

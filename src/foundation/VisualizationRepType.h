@@ -4,5 +4,5 @@
 
 // The module's one "Visualization" rep type: the exporters and the importer report it, and the
 // scene queries ask documents for their exporter by it. Built when the module loads
-// (FoundationConstants.cpp) and destroyed when it unloads.
+// (VELMFoundationConstants.cpp) and destroyed when it unloads.
 VELMRepType& VisualizationRepType();

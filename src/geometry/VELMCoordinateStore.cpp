@@ -143,4 +143,14 @@ VELMResult TransformTriplesInto(const VELMDefaultVisualizationTransform& transfo
     return VELM_RESULT_SUCCESS;
 }
 
+bool CopyPlaced(const VELMDefaultVisualizationTransform& transform,
+                const VELMDynamicArray<float>& source, bool sourceTransformed,
+                VELMDynamicArray<float>& destination, bool asPoints) {
+    if (sourceTransformed) {
+        destination = source; // a transformed array is not transformed again
+        return destination.Count() == source.Count();
+    }
+    return TransformTriplesInto(transform, source, destination, asPoints).IsSuccess();
+}
+
 } // namespace velm_geometry

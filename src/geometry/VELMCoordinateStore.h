@@ -33,4 +33,12 @@ VELMResult TransformTriplesInto(const VELMDefaultVisualizationTransform& transfo
                                 const VELMDynamicArray<float>& source,
                                 VELMDynamicArray<float>& destination, bool asPoints);
 
+// Fills the empty destination with what copying an array holding source (transformed or not,
+// as sourceTransformed says) and then placing the copy gives: the floats as they are when
+// source is transformed already, else TransformTriplesInto's. True when destination holds them
+// all; false, destination empty, when memory runs out.
+bool CopyPlaced(const VELMDefaultVisualizationTransform& transform,
+                const VELMDynamicArray<float>& source, bool sourceTransformed,
+                VELMDynamicArray<float>& destination, bool asPoints);
+
 } // namespace velm_geometry

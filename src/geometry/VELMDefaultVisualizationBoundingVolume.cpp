@@ -1,6 +1,6 @@
 #include "VELMVisualizationBoundingVolume.h"
 
-#include "foundation/VELMStringCopy.h"
+#include "foundation/VELMOwnership.h"
 #include <cfloat>
 #include <cmath>
 
@@ -44,8 +44,7 @@ VELMDefaultVisualizationBoundingVolume& VELMDefaultVisualizationBoundingVolume::
 }
 
 VELMResult VELMDefaultVisualizationBoundingVolume::GetType(VELMString& type) {
-    return VELMCopyString(VELM_VIS_ATTR_BOUNDINGVOLUME, type) ? VELM_RESULT_SUCCESS
-                                                              : VELM_RESULT_FAILURE;
+    return VELMCopyStringOut(VELM_VIS_ATTR_BOUNDINGVOLUME, type);
 }
 
 VELMResult VELMDefaultVisualizationBoundingVolume::GetBoundingBox(float* const lower,

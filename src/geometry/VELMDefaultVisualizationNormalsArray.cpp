@@ -7,16 +7,13 @@ VELMVisualizationNormalsArray::VELMVisualizationNormalsArray() : m_transformed(f
 VELMVisualizationNormalsArray::VELMVisualizationNormalsArray(
     const VELMVisualizationNormalsArray& other)
     : VELMVisualizationDataArray(), m_coordinates(other.m_coordinates),
-      m_transformed(other.m_transformed) {}
+      m_transformed(other.m_transformed && m_coordinates.Count() == other.m_coordinates.Count()) {}
 
 VELMVisualizationNormalsArray::VELMVisualizationNormalsArray(
     const VELMVisualizationNormalsArray& other, const VELMDefaultVisualizationTransform& transform)
-    : VELMVisualizationDataArray(), m_transformed(true) {
-    if (other.m_transformed) {
-        m_coordinates = other.m_coordinates; // a transformed array is not transformed again
-    } else {
-        velm_geometry::TransformTriplesInto(transform, other.m_coordinates, m_coordinates, false);
-    }
+    : VELMVisualizationDataArray(), m_transformed(false) {
+    m_transformed = velm_geometry::CopyPlaced(transform, other.m_coordinates, other.m_transformed,
+                                              m_coordinates, false);
 }
 
 VELMVisualizationNormalsArray::~VELMVisualizationNormalsArray() = default;

@@ -1,6 +1,6 @@
 #include "VELMVisualizationPIDArray.h"
 
-#include "foundation/VELMStringCopy.h"
+#include "foundation/VELMOwnership.h"
 
 VELMVisualizationPIDArray::~VELMVisualizationPIDArray() = default;
 
@@ -20,7 +20,7 @@ VELMResult VELMDefaultVisualizationPIDArray::GetPID(int index, VELMString& pid) 
     if (!stored) {
         return VELM_RESULT_INVALID_ARGUMENT;
     }
-    return VELMCopyString(*stored, pid) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMCopyStringOut(*stored, pid);
 }
 
 VELMResult VELMDefaultVisualizationPIDArray::AddPID(const VELMString& pid) {

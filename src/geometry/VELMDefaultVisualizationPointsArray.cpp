@@ -7,16 +7,13 @@ VELMVisualizationPointsArray::VELMVisualizationPointsArray() : m_transformed(fal
 VELMVisualizationPointsArray::VELMVisualizationPointsArray(
     const VELMVisualizationPointsArray& other)
     : VELMVisualizationDataArray(), m_coordinates(other.m_coordinates),
-      m_transformed(other.m_transformed) {}
+      m_transformed(other.m_transformed && m_coordinates.Count() == other.m_coordinates.Count()) {}
 
 VELMVisualizationPointsArray::VELMVisualizationPointsArray(
     const VELMVisualizationPointsArray& other, const VELMDefaultVisualizationTransform& transform)
-    : VELMVisualizationDataArray(), m_transformed(true) {
-    if (other.m_transformed) {
-        m_coordinates = other.m_coordinates; // a transformed array is not transformed again
-    } else {
-        velm_geometry::TransformTriplesInto(transform, other.m_coordinates, m_coordinates, true);
-    }
+    : VELMVisualizationDataArray(), m_transformed(false) {
+    m_transformed = velm_geometry::CopyPlaced(transform, other.m_coordinates, other.m_transformed,
+                                              m_coordinates, true);
 }
 
 VELMVisualizationPointsArray::~VELMVisualizationPointsArray() = default;

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "VELMTransformKernel.h"
-#include "foundation/VELMStringCopy.h"
+#include "foundation/VELMOwnership.h"
 
 namespace {
 // The float nearest to 1e-8.
@@ -84,8 +84,7 @@ VELMDefaultVisualizationTransform::operator=(const VELMDefaultVisualizationTrans
 }
 
 VELMResult VELMDefaultVisualizationTransform::GetType(VELMString& type) {
-    return VELMCopyString(VELM_VIS_ATTR_TRANSFORM, type) ? VELM_RESULT_SUCCESS
-                                                         : VELM_RESULT_FAILURE;
+    return VELMCopyStringOut(VELM_VIS_ATTR_TRANSFORM, type);
 }
 
 VELMResult VELMDefaultVisualizationTransform::GetTransform(const float*& matrix,

@@ -6,6 +6,7 @@ namespace {
 using Node = VELMVisualizationSceneGraphNode;
 using DefaultNode = VELMDefaultVisualizationSceneGraphNode;
 using DefaultNodeHandle = VELMDefaultVisualizationSceneGraphNodeHandle;
+using Sharing = VELMVisualizationExporter::VELMVisualizationDataSharing;
 
 Node* SceneRootOf(VELMVisualizationExporter* exporter) {
     Node* root = nullptr;
@@ -15,11 +16,38 @@ Node* SceneRootOf(VELMVisualizationExporter* exporter) {
     return root;
 }
 
-VELMResult SharingOf(VELMVisualizationExporter* exporter,
-                     VELMVisualizationExporter::VELMVisualizationDataSharing& sharing) {
+// An absent exporter answers 0 with FAILURE.
+VELMResult SharingOf(VELMVisualizationExporter* exporter, Sharing& sharing) {
     sharing = VELMVisualizationExporter::VELM_VIS_DATA_SHARING_UNKNOWN;
     return exporter ? exporter->GetVisualizationDataSharing(sharing)
                     : VELMResult(VELM_RESULT_FAILURE);
+}
+
+// The geometry source's mode when both sources answer with SUCCESS, else 0.
+Sharing MergedSharing(VELMVisualizationExporter* geometry, VELMVisualizationExporter* pmi) {
+    Sharing geometrySharing;
+    Sharing pmiSharing;
+    const VELMResult geometryAnswer = SharingOf(geometry, geometrySharing);
+    const VELMResult pmiAnswer = SharingOf(pmi, pmiSharing);
+    return geometryAnswer.IsSuccess() && pmiAnswer.IsSuccess()
+               ? geometrySharing
+               : VELMVisualizationExporter::VELM_VIS_DATA_SHARING_UNKNOWN;
+}
+
+// The root a pre-processing builds. The sources need only outlive the pre-processing, so what
+// the exporter answers about them afterwards is asked then and kept with the root built from
+// them.
+class MergedRoot final : public DefaultNode {
+public:
+    Sharing sharing = VELMVisualizationExporter::VELM_VIS_DATA_SHARING_UNKNOWN;
+};
+
+// What the exporter holds as its root, read past any override of GetSceneRoot. While it holds
+// none, no pre-processing has stored one and the sources must still be alive.
+Node* HeldRoot(VELMPMIGeneratedBRepVizExporter& exporter) {
+    Node* root = nullptr;
+    exporter.VELMDefaultVisualizationExporter::GetSceneRoot(root);
+    return root;
 }
 } // namespace
 
@@ -39,10 +67,12 @@ VELMPMIGeneratedBRepVizExporter::~VELMPMIGeneratedBRepVizExporter() {
 VELMResult VELMPMIGeneratedBRepVizExporter::DoPreProcess() {
     // Built aside and held by handle, so that a merge that runs out of memory is dropped whole
     // and the exporter keeps the root, views and captures it had.
-    DefaultNodeHandle root(new (std::nothrow) DefaultNode);
+    MergedRoot* merged = new (std::nothrow) MergedRoot;
+    DefaultNodeHandle root(merged);
     if (!root.IsValid() || root->SetName(Node::VELM_VIS_NODE_ROOT).IsFailure()) {
         return VELM_RESULT_FAILURE;
     }
+    merged->sharing = MergedSharing(m_geometryExporter, m_pmiExporter);
 
     if (Node* geometryRoot = SceneRootOf(m_geometryExporter)) {
         if (TransferSceneNode(geometryRoot, root, Node::VELM_VIS_NODE_GEOMETRY).IsFailure()) {
@@ -80,7 +110,7 @@ VELMResult VELMPMIGeneratedBRepVizExporter::DoPreProcess() {
 }
 
 VELMResult VELMPMIGeneratedBRepVizExporter::GetVisualizationUnit(VELMUnit& unit) {
-    if (m_pmiExporter) {
+    if (m_pmiExporter && !HeldRoot(*this)) {
         VELMUnit pmiUnit = VELM_UNIT_METER;
         m_pmiExporter->GetVisualizationUnit(pmiUnit);
     }
@@ -90,12 +120,16 @@ VELMResult VELMPMIGeneratedBRepVizExporter::GetVisualizationUnit(VELMUnit& unit)
 
 VELMResult VELMPMIGeneratedBRepVizExporter::GetVisualizationDataSharing(
     VELMVisualizationDataSharing& sharing) {
-    VELMVisualizationDataSharing geometrySharing = VELM_VIS_DATA_SHARING_UNKNOWN;
-    VELMVisualizationDataSharing pmiSharing = VELM_VIS_DATA_SHARING_UNKNOWN;
-    const VELMResult geometryAnswer = SharingOf(m_geometryExporter, geometrySharing);
-    const VELMResult pmiAnswer = SharingOf(m_pmiExporter, pmiSharing);
-    sharing = geometryAnswer.IsSuccess() && pmiAnswer.IsSuccess() ? geometrySharing
-                                                                  : VELM_VIS_DATA_SHARING_UNKNOWN;
+    Node* root = HeldRoot(*this);
+    if (!root) {
+        sharing = MergedSharing(m_geometryExporter, m_pmiExporter);
+    } else if (auto* merged = dynamic_cast<MergedRoot*>(root)) {
+        sharing = merged->sharing;
+    } else {
+        // A root set from outside: a pre-processing may have run, so the sources are not known
+        // to be alive and what they would answer is not known.
+        sharing = VELM_VIS_DATA_SHARING_UNKNOWN;
+    }
     return VELM_RESULT_SUCCESS;
 }
 

@@ -1,26 +1,7 @@
 #include "VELMVisualizationExporter.h"
 
+#include "foundation/VELMOwnership.h"
 #include "foundation/VisualizationRepType.h"
-
-namespace {
-template <class T, class Out> VELMResult LendMember(const VELMHandle<T>& member, Out*& out) {
-    out = nullptr;
-    if (!member.IsValid()) {
-        return VELM_RESULT_NOT_AVAILABLE;
-    }
-    out = member;
-    return VELM_RESULT_SUCCESS;
-}
-
-// The handle built from incoming raises it before the assignment releases what member held.
-template <class T> VELMResult ShareMember(VELMHandle<T>& member, T* incoming) {
-    if (!incoming) {
-        return VELM_RESULT_INVALID_ARGUMENT;
-    }
-    member = VELMHandle<T>(incoming);
-    return VELM_RESULT_SUCCESS;
-}
-} // namespace
 
 VELMVisualizationBaseExporter::VELMVisualizationBaseExporter(VELMDocument& document)
     : VELMExportRepresentation(document) {}
@@ -131,14 +112,14 @@ VELMDocumentFactory* VELMDefaultVisualizationExporter::GetDocumentFactory() cons
 
 VELMResult
 VELMDefaultVisualizationExporter::SetSceneRoot(VELMDefaultVisualizationSceneGraphNode* root) {
-    return ShareMember(m_sceneRoot, root);
+    return VELMShare(m_sceneRoot, root);
 }
 VELMResult VELMDefaultVisualizationExporter::SetViews(VELMDefaultVisualizationViewArray* views) {
-    return ShareMember(m_views, views);
+    return VELMShare(m_views, views);
 }
 VELMResult
 VELMDefaultVisualizationExporter::SetCaptures(VELMDefaultVisualizationCaptureArray* captures) {
-    return ShareMember(m_captures, captures);
+    return VELMShare(m_captures, captures);
 }
 
 VELMResult VELMDefaultVisualizationExporter::DoPreProcess() {
@@ -150,13 +131,13 @@ VELMResult VELMDefaultVisualizationExporter::DoPostProcess() {
 
 VELMResult VELMDefaultVisualizationExporter::GetDefaultSceneRoot(
     VELMDefaultVisualizationSceneGraphNode*& root) {
-    return LendMember(m_sceneRoot, root);
+    return VELMLend(m_sceneRoot, root, VELM_RESULT_NOT_AVAILABLE);
 }
 VELMResult
 VELMDefaultVisualizationExporter::GetDefaultViews(VELMDefaultVisualizationViewArray*& views) {
-    return LendMember(m_views, views);
+    return VELMLend(m_views, views, VELM_RESULT_NOT_AVAILABLE);
 }
 VELMResult VELMDefaultVisualizationExporter::GetDefaultCaptures(
     VELMDefaultVisualizationCaptureArray*& captures) {
-    return LendMember(m_captures, captures);
+    return VELMLend(m_captures, captures, VELM_RESULT_NOT_AVAILABLE);
 }

@@ -2,14 +2,14 @@
 
 #include <new>
 
-#include "VELMVisualizationCountedList.h"
-#include "foundation/VELMStringCopy.h"
+#include "foundation/VELMOwnership.h"
+#include "primitives/VELMPlacedCopy.h"
 
 VELMVisualizationMesh::~VELMVisualizationMesh() = default;
 
 VELMDefaultVisualizationMesh::VELMDefaultVisualizationMesh() {
     // Without memory the point set stays null; every operation that needs it then fails.
-    VELMReplaceCounted(m_pointSet, new (std::nothrow) VELMDefaultVisualizationPoints);
+    m_pointSet.Reset(new (std::nothrow) VELMDefaultVisualizationPoints);
 }
 
 VELMDefaultVisualizationMesh::~VELMDefaultVisualizationMesh() {
@@ -21,19 +21,15 @@ VELMDefaultVisualizationMesh::~VELMDefaultVisualizationMesh() {
 }
 
 VELMResult VELMDefaultVisualizationMesh::GetEntityID(VELMVisualizationEntityID*& id) {
-    id = m_entityID;
-    return id ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMLend(m_entityID, id);
 }
 
 VELMResult VELMDefaultVisualizationMesh::GetPID(VELMString& pid) const {
-    if (!VELMCopyString(m_pid, pid)) {
-        return VELM_RESULT_FAILURE;
-    }
-    return m_pid.length() > 0 ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMCopyNonEmptyStringOut(m_pid, pid);
 }
 
 VELMResult VELMDefaultVisualizationMesh::GetType(VELMString& type) {
-    return VELMCopyString(VELM_VIS_DATA_MESH, type) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMCopyStringOut(VELM_VIS_DATA_MESH, type);
 }
 
 VELMResult VELMDefaultVisualizationMesh::GetPoints(VELMVisualizationPointsArray*& points) const {
@@ -45,8 +41,7 @@ VELMResult VELMDefaultVisualizationMesh::GetPoints(VELMVisualizationPointsArray*
 }
 
 VELMResult VELMDefaultVisualizationMesh::GetNormals(VELMVisualizationNormalsArray*& normals) const {
-    normals = m_normals;
-    return normals ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMLend(m_normals, normals);
 }
 
 VELMResult
@@ -68,11 +63,7 @@ VELMResult VELMDefaultVisualizationMesh::GetSolid(bool& solid) const {
 }
 
 VELMResult VELMDefaultVisualizationMesh::SetEntityID(VELMVisualizationEntityID* id) {
-    if (!id) {
-        return VELM_RESULT_INVALID_ARGUMENT;
-    }
-    m_entityID = VELMVisualizationEntityIDHandle(id);
-    return VELM_RESULT_SUCCESS;
+    return VELMShare(m_entityID, id);
 }
 
 VELMResult VELMDefaultVisualizationMesh::SetPoints(VELMDefaultVisualizationPointsArray* points) {
@@ -83,19 +74,18 @@ VELMResult VELMDefaultVisualizationMesh::SetPoints(VELMDefaultVisualizationPoint
 }
 
 VELMResult VELMDefaultVisualizationMesh::SetNormals(VELMDefaultVisualizationNormalsArray* normals) {
-    VELMReplaceCounted(m_normals, normals);
+    m_normals.Reset(normals);
     return normals ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
 }
 
 VELMResult VELMDefaultVisualizationMesh::GetTessellations(
     VELMVisualizationTessellationArray*& tessellations) const {
-    tessellations = m_tessellations;
-    return tessellations ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMLend(m_tessellations, tessellations);
 }
 
 VELMResult VELMDefaultVisualizationMesh::SetTessellations(
     VELMDefaultVisualizationTessellationArray* tessellations) {
-    VELMReplaceCounted(m_tessellations, tessellations);
+    m_tessellations.Reset(tessellations);
     return tessellations ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
 }
 
@@ -119,8 +109,8 @@ VELMResult VELMDefaultVisualizationMesh::SetMeshData(
         CleanUpEntityID();
         return VELM_RESULT_FAILURE;
     }
-    VELMReplaceCounted(m_normals, normals);
-    VELMReplaceCounted(m_tessellations, tessellations);
+    m_normals.Reset(normals);
+    m_tessellations.Reset(tessellations);
     // null leaves the member as it was: an entity identifier set before the fill stays
     SetMeshColor(color);
     SetEntityID(id);
@@ -136,12 +126,11 @@ VELMResult VELMDefaultVisualizationMesh::SetMeshColor(VELMVisualizationColor* co
 }
 
 VELMResult VELMDefaultVisualizationMesh::GetMeshColor(VELMVisualizationColor*& color) {
-    color = m_meshColor;
-    return color ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMLend(m_meshColor, color);
 }
 
 VELMResult VELMDefaultVisualizationMesh::SetPID(const VELMString& pid) {
-    return VELMCopyString(pid, m_pid) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMCopyStringIn(pid, m_pid);
 }
 
 VELMResult VELMDefaultVisualizationMesh::SetSolid(const bool& solid) {
@@ -159,21 +148,9 @@ VELMResult VELMDefaultVisualizationMesh::ApplyTransformation(
     if (!m_normals || m_normals->IsTransformed()) {
         return result;
     }
-    // The held normals may be shared: hold a transformed copy of our own instead, written in
-    // one pass from the held floats.
-    VELMDefaultVisualizationNormalsArray* copy =
-        new (std::nothrow) VELMDefaultVisualizationNormalsArray(*m_normals, transform);
-    VELMDefaultVisualizationNormalsArrayHandle keepCopy(copy);
-    const float* held = nullptr;
-    const float* copied = nullptr;
-    int heldCount = 0;
-    int copiedCount = 0;
-    m_normals->GetNormals(held, heldCount);
-    if (!copy || (copy->GetNormals(copied, copiedCount), copiedCount != heldCount)) {
-        return VELM_RESULT_FAILURE; // the copy ran out of memory: keep what we hold
-    }
-    VELMReplaceCounted(m_normals, copy);
-    return result;
+    const VELMResult placed =
+        VELMPlaceCopy<VELMDefaultVisualizationNormalsArray>(m_normals, transform);
+    return placed.IsFailure() ? placed : result;
 }
 
 bool VELMDefaultVisualizationMesh::CheckAddData() {
@@ -202,13 +179,13 @@ bool VELMDefaultVisualizationMesh::CheckAddEntityID() {
 }
 
 void VELMDefaultVisualizationMesh::CleanUpPoints() {
-    VELMRelease(m_pointSet);
+    m_pointSet.Reset();
 }
 void VELMDefaultVisualizationMesh::CleanUpNormals() {
-    VELMRelease(m_normals);
+    m_normals.Reset();
 }
 void VELMDefaultVisualizationMesh::CleanUpTessellation() {
-    VELMRelease(m_tessellations);
+    m_tessellations.Reset();
 }
 void VELMDefaultVisualizationMesh::CleanUpColor() {
     m_meshColor = VELMVisualizationColorHandle();

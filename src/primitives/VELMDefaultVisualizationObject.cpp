@@ -1,6 +1,6 @@
 #include "VELMVisualizationData.h"
 #include "VELMVisualizationObject.h"
-#include "foundation/VELMStringCopy.h"
+#include "foundation/VELMOwnership.h"
 
 VELMVisualizationObject::~VELMVisualizationObject() = default;
 VELMVisualizationData::~VELMVisualizationData() = default;
@@ -8,27 +8,19 @@ VELMVisualizationData::~VELMVisualizationData() = default;
 VELMDefaultVisualizationObject::~VELMDefaultVisualizationObject() = default;
 
 VELMResult VELMDefaultVisualizationObject::GetEntityID(VELMVisualizationEntityID*& id) {
-    id = m_entityID;
-    return id ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMLend(m_entityID, id);
 }
 
 VELMResult VELMDefaultVisualizationObject::GetPID(VELMString& pid) const {
-    if (!VELMCopyString(m_pid, pid)) {
-        return VELM_RESULT_FAILURE;
-    }
-    return m_pid.length() > 0 ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMCopyNonEmptyStringOut(m_pid, pid);
 }
 
 VELMResult VELMDefaultVisualizationObject::SetEntityID(VELMVisualizationEntityID* id) {
-    if (!id) {
-        return VELM_RESULT_INVALID_ARGUMENT;
-    }
-    m_entityID = VELMVisualizationEntityIDHandle(id);
-    return VELM_RESULT_SUCCESS;
+    return VELMShare(m_entityID, id);
 }
 
 VELMResult VELMDefaultVisualizationObject::SetPID(const VELMString& pid) {
-    return VELMCopyString(pid, m_pid) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMCopyStringIn(pid, m_pid);
 }
 
 bool VELMDefaultVisualizationObject::CheckAddEntityID() {

@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "VELMVisualizationCountedList.h"
-#include "foundation/VELMStringCopy.h"
+#include "foundation/VELMOwnership.h"
+#include "primitives/VELMPlacedCopy.h"
 
 VELMVisualizationPoints::~VELMVisualizationPoints() = default;
 
@@ -12,24 +12,19 @@ VELMDefaultVisualizationPoints::~VELMDefaultVisualizationPoints() {
 }
 
 VELMResult VELMDefaultVisualizationPoints::GetType(VELMString& type) {
-    return VELMCopyString(VELM_VIS_DATA_POINTS, type) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMCopyStringOut(VELM_VIS_DATA_POINTS, type);
 }
 
 VELMResult VELMDefaultVisualizationPoints::GetEntityID(VELMVisualizationEntityID*& id) {
-    id = m_entityID;
-    return id ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMLend(m_entityID, id);
 }
 
 VELMResult VELMDefaultVisualizationPoints::GetPID(VELMString& pid) const {
-    if (!VELMCopyString(m_pid, pid)) {
-        return VELM_RESULT_FAILURE;
-    }
-    return m_pid.length() > 0 ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMCopyNonEmptyStringOut(m_pid, pid);
 }
 
 VELMResult VELMDefaultVisualizationPoints::GetPoints(VELMVisualizationPointsArray*& points) const {
-    points = m_points;
-    return points ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMLend(m_points, points);
 }
 
 VELMResult VELMDefaultVisualizationPoints::GetPointData(const int*& indices, int& count,
@@ -80,7 +75,7 @@ VELMResult VELMDefaultVisualizationPoints::SetPoints(VELMVisualizationPointsArra
     if (!keepColor.IsValid()) {
         return VELM_RESULT_FAILURE;
     }
-    VELMReplaceCounted(m_points, points);
+    m_points.Reset(points);
     m_indices.Swap(newIndices);
     SetPointsColor(keepColor);
     m_entityID = id;
@@ -115,7 +110,7 @@ VELMResult VELMDefaultVisualizationPoints::RemovePoints() {
 }
 
 VELMResult VELMDefaultVisualizationPoints::SetPID(const VELMString& pid) {
-    return VELMCopyString(pid, m_pid) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMCopyStringIn(pid, m_pid);
 }
 
 VELMResult VELMDefaultVisualizationPoints::ApplyTransformation(
@@ -126,23 +121,11 @@ VELMResult VELMDefaultVisualizationPoints::ApplyTransformation(
     if (m_points->IsTransformed()) {
         return VELM_RESULT_SUCCESS;
     }
-    // The held array may be shared: hold a transformed copy of our own instead, written in
-    // one pass from the held floats.
-    VELMDefaultVisualizationPointsArray* copy =
-        new (std::nothrow) VELMDefaultVisualizationPointsArray(*m_points, transform);
-    VELMDefaultVisualizationPointsArrayHandle keepCopy(copy);
-    int heldCount = 0;
-    int copiedCount = 0;
-    m_points->GetPointCount(heldCount);
-    if (!copy || (copy->GetPointCount(copiedCount), copiedCount != heldCount)) {
-        return VELM_RESULT_FAILURE; // the copy ran out of memory: keep what we hold
-    }
-    VELMReplaceCounted(m_points, copy);
-    return VELM_RESULT_SUCCESS;
+    return VELMPlaceCopy<VELMDefaultVisualizationPointsArray>(m_points, transform);
 }
 
 void VELMDefaultVisualizationPoints::CleanUpPoints() {
-    VELMRelease(m_points);
+    m_points.Reset();
 }
 void VELMDefaultVisualizationPoints::CleanUpIndices() {
     m_indices.Clear();

@@ -2,13 +2,12 @@
 
 #include <new>
 
-#include "VELMVisualizationCountedList.h"
-#include "foundation/VELMStringCopy.h"
+#include "foundation/VELMOwnership.h"
 
 VELMDefaultVisualizationPolyline::VELMDefaultVisualizationPolyline() {
     // Should memory run out the polyline has no point set, and every operation that needs one
     // says so through its result.
-    VELMReplaceCounted(m_pointSet, new (std::nothrow) VELMDefaultVisualizationPoints);
+    m_pointSet.Reset(new (std::nothrow) VELMDefaultVisualizationPoints);
 }
 
 VELMDefaultVisualizationPolyline::~VELMDefaultVisualizationPolyline() {
@@ -17,7 +16,7 @@ VELMDefaultVisualizationPolyline::~VELMDefaultVisualizationPolyline() {
 }
 
 VELMResult VELMDefaultVisualizationPolyline::GetType(VELMString& type) {
-    return VELMCopyString(VELM_VIS_DATA_POLYLINE, type) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMCopyStringOut(VELM_VIS_DATA_POLYLINE, type);
 }
 
 VELMResult
@@ -70,7 +69,7 @@ VELMResult VELMDefaultVisualizationPolyline::SetLineDefinition(
             return VELM_RESULT_FAILURE;
         }
     }
-    VELMReplaceCounted(m_definition, definition);
+    m_definition.Reset(definition);
     if (!definition) {
         return VELM_RESULT_FAILURE;
     }
@@ -115,7 +114,7 @@ VELMResult VELMDefaultVisualizationPolyline::SetPolylineData(
         CleanUpEntityID();
         return VELM_RESULT_FAILURE;
     }
-    VELMReplaceCounted(m_definition, definition);
+    m_definition.Reset(definition);
     SetWireColor(color);
     SetEntityID(id);
     return VELM_RESULT_SUCCESS;
@@ -131,13 +130,13 @@ bool VELMDefaultVisualizationPolyline::CheckAddPoints() {
 }
 
 bool VELMDefaultVisualizationPolyline::CheckAddLineDefinition() {
-    return m_definition == nullptr;
+    return !m_definition;
 }
 
 void VELMDefaultVisualizationPolyline::CleanUpLineDefinition() {
-    VELMRelease(m_definition);
+    m_definition.Reset();
 }
 
 void VELMDefaultVisualizationPolyline::CleanUpPoints() {
-    VELMRelease(m_pointSet);
+    m_pointSet.Reset();
 }

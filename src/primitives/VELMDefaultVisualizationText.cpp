@@ -2,8 +2,7 @@
 
 #include <new>
 
-#include "VELMVisualizationCountedList.h"
-#include "foundation/VELMStringCopy.h"
+#include "foundation/VELMOwnership.h"
 
 VELMVisualizationText::~VELMVisualizationText() = default;
 
@@ -15,19 +14,15 @@ VELMDefaultVisualizationText::~VELMDefaultVisualizationText() {
 }
 
 VELMResult VELMDefaultVisualizationText::GetEntityID(VELMVisualizationEntityID*& id) {
-    id = m_entityID;
-    return id ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMLend(m_entityID, id);
 }
 
 VELMResult VELMDefaultVisualizationText::GetPID(VELMString& pid) const {
-    if (!VELMCopyString(m_pid, pid)) {
-        return VELM_RESULT_FAILURE;
-    }
-    return m_pid.length() > 0 ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMCopyNonEmptyStringOut(m_pid, pid);
 }
 
 VELMResult VELMDefaultVisualizationText::GetType(VELMString& type) {
-    return VELMCopyString(VELM_VIS_DATA_TEXT, type) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMCopyStringOut(VELM_VIS_DATA_TEXT, type);
 }
 
 VELMResult VELMDefaultVisualizationText::GetText(VELMString& text,
@@ -49,11 +44,7 @@ VELMResult VELMDefaultVisualizationText::GetText(VELMString& text,
 }
 
 VELMResult VELMDefaultVisualizationText::SetEntityID(VELMVisualizationEntityID* id) {
-    if (!id) {
-        return VELM_RESULT_INVALID_ARGUMENT;
-    }
-    m_entityID = VELMVisualizationEntityIDHandle(id);
-    return VELM_RESULT_SUCCESS;
+    return VELMShare(m_entityID, id);
 }
 
 VELMResult VELMDefaultVisualizationText::SetText(const VELMString& text,
@@ -75,7 +66,7 @@ VELMResult VELMDefaultVisualizationText::SetText(const VELMString& text,
     if (!keepColor.IsValid() || !keepID.IsValid() || !VELMCopyString(text, m_text)) {
         return VELM_RESULT_FAILURE;
     }
-    VELMReplaceCounted(m_textProperties, properties);
+    m_textProperties.Reset(properties);
     SetTextColor(keepColor);
     SetEntityID(keepID);
     return VELM_RESULT_SUCCESS;
@@ -90,7 +81,7 @@ VELMResult VELMDefaultVisualizationText::SetTextColor(VELMVisualizationColor* co
 }
 
 VELMResult VELMDefaultVisualizationText::SetPID(const VELMString& pid) {
-    return VELMCopyString(pid, m_pid) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMCopyStringIn(pid, m_pid);
 }
 
 bool VELMDefaultVisualizationText::CheckAddData() {
@@ -107,7 +98,7 @@ bool VELMDefaultVisualizationText::CheckAddEntityID() {
 }
 
 bool VELMDefaultVisualizationText::CheckAddTextProperties() {
-    return m_textProperties == nullptr;
+    return !m_textProperties;
 }
 
 bool VELMDefaultVisualizationText::CheckAddTextString() {
@@ -123,7 +114,7 @@ void VELMDefaultVisualizationText::CleanUpEntityID() {
 }
 
 void VELMDefaultVisualizationText::CleanUpTextProperties() {
-    VELMRelease(m_textProperties);
+    m_textProperties.Reset();
 }
 
 void VELMDefaultVisualizationText::CleanUpTextString() {

@@ -1,6 +1,6 @@
 #include "VELMVisualizationWire.h"
 
-#include "foundation/VELMStringCopy.h"
+#include "foundation/VELMOwnership.h"
 
 VELMVisualizationWire::~VELMVisualizationWire() = default;
 
@@ -10,19 +10,15 @@ VELMDefaultVisualizationWire::~VELMDefaultVisualizationWire() {
 }
 
 VELMResult VELMDefaultVisualizationWire::GetEntityID(VELMVisualizationEntityID*& id) {
-    id = m_entityID;
-    return id ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMLend(m_entityID, id);
 }
 
 VELMResult VELMDefaultVisualizationWire::GetPID(VELMString& pid) const {
-    if (!VELMCopyString(m_pid, pid)) {
-        return VELM_RESULT_FAILURE;
-    }
-    return m_pid.length() > 0 ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMCopyNonEmptyStringOut(m_pid, pid);
 }
 
 VELMResult VELMDefaultVisualizationWire::GetType(VELMString& type) {
-    return VELMCopyString(VELM_VIS_DATA_WIRE, type) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMCopyStringOut(VELM_VIS_DATA_WIRE, type);
 }
 
 VELMResult VELMDefaultVisualizationWire::GetPoints(VELMVisualizationPointsArray*& points) const {
@@ -39,11 +35,7 @@ VELMDefaultVisualizationWire::GetLineDefinition(VELMVisualizationLineDefinitionA
 }
 
 VELMResult VELMDefaultVisualizationWire::SetEntityID(VELMVisualizationEntityID* id) {
-    if (!id) {
-        return VELM_RESULT_INVALID_ARGUMENT;
-    }
-    m_entityID = VELMVisualizationEntityIDHandle(id);
-    return VELM_RESULT_SUCCESS;
+    return VELMShare(m_entityID, id);
 }
 
 VELMResult VELMDefaultVisualizationWire::SetWireColor(VELMVisualizationColor* color) {
@@ -55,7 +47,7 @@ VELMResult VELMDefaultVisualizationWire::SetWireColor(VELMVisualizationColor* co
 }
 
 VELMResult VELMDefaultVisualizationWire::SetPID(const VELMString& pid) {
-    return VELMCopyString(pid, m_pid) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMCopyStringIn(pid, m_pid);
 }
 
 VELMResult

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "foundation/VELMStringCopy.h"
+#include "foundation/VELMOwnership.h"
 #include "scene/VELMSceneNodeFields.h"
 
 namespace {
@@ -57,11 +57,6 @@ template <class T> void ReleaseInPlace(VELMHandle<T>& handle) {
 // of releasing them itself, so a tree of any depth is released by one loop instead of one
 // nested destructor per level.
 thread_local PendingReleases* t_pendingReleases = nullptr;
-
-template <class T> VELMResult Lend(const VELMHandle<T>& member, T*& out) {
-    out = member;
-    return out ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
-}
 } // namespace
 
 VELMVisualizationSceneGraphNode::~VELMVisualizationSceneGraphNode() = default;
@@ -226,45 +221,45 @@ VELMResult VELMDefaultVisualizationSceneGraphNode::IsLeaf(bool& leaf) const {
 
 VELMResult VELMDefaultVisualizationSceneGraphNode::GetAttributes(
     VELMVisualizationAttributes*& attributes) const {
-    return Lend(m_attributes, attributes);
+    return VELMLend(m_attributes, attributes);
 }
 
 VELMResult VELMDefaultVisualizationSceneGraphNode::GetVisualizationPointBody(
     VELMVisualizationPointBody*& body) const {
-    return Lend(m_pointBody, body);
+    return VELMLend(m_pointBody, body);
 }
 
 VELMResult VELMDefaultVisualizationSceneGraphNode::GetVisualizationWireBody(
     VELMVisualizationWireBody*& body) const {
-    return Lend(m_wireBody, body);
+    return VELMLend(m_wireBody, body);
 }
 
 VELMResult VELMDefaultVisualizationSceneGraphNode::GetVisualizationMeshBody(
     VELMVisualizationMeshBody*& body) const {
-    return Lend(m_meshBody, body);
+    return VELMLend(m_meshBody, body);
 }
 
 VELMResult VELMDefaultVisualizationSceneGraphNode::GetVisualizationPMIBody(
     VELMVisualizationPMIBody*& body) const {
-    return Lend(m_pmiBody, body);
+    return VELMLend(m_pmiBody, body);
 }
 
 VELMResult
 VELMDefaultVisualizationSceneGraphNode::GetTransform(VELMVisualizationTransform*& transform) const {
-    return Lend(m_transform, transform);
+    return VELMLend(m_transform, transform);
 }
 
 VELMResult VELMDefaultVisualizationSceneGraphNode::GetBoundingVolume(
     VELMVisualizationBoundingVolume*& boundingVolume) const {
-    return Lend(m_boundingVolume, boundingVolume);
+    return VELMLend(m_boundingVolume, boundingVolume);
 }
 
 VELMResult VELMDefaultVisualizationSceneGraphNode::GetName(VELMString& name) const {
-    return VELMCopyString(m_name, name) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMCopyStringOut(m_name, name);
 }
 
 VELMResult VELMDefaultVisualizationSceneGraphNode::GetGroupName(VELMString& groupName) const {
-    return VELMCopyString(m_groupName, groupName) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMCopyStringOut(m_groupName, groupName);
 }
 
 VELMResult
@@ -346,11 +341,11 @@ VELMResult VELMDefaultVisualizationSceneGraphNode::SetBoundingVolume(
 }
 
 VELMResult VELMDefaultVisualizationSceneGraphNode::SetName(const VELMString& name) {
-    return VELMCopyString(name, m_name) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMCopyStringIn(name, m_name);
 }
 
 VELMResult VELMDefaultVisualizationSceneGraphNode::SetGroupName(const VELMString& groupName) {
-    return VELMCopyString(groupName, m_groupName) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMCopyStringIn(groupName, m_groupName);
 }
 
 void VELMDefaultVisualizationSceneGraphNode::CleanUpChildren() {

@@ -3,18 +3,14 @@
 #include <cmath>
 
 #include "Gk_Func.h"
-#include "foundation/VELMStringCopy.h"
+#include "foundation/VELMOwnership.h"
+#include "views/VELMViewAxisRule.h"
 
 namespace {
 bool IsFiniteTriple(const float* values) {
     return std::isfinite(values[0]) && std::isfinite(values[1]) && std::isfinite(values[2]);
 }
 
-void Write(float* out, float x, float y, float z) {
-    out[0] = x;
-    out[1] = y;
-    out[2] = z;
-}
 } // namespace
 
 VELMVisualizationCamera::~VELMVisualizationCamera() = default;
@@ -30,11 +26,7 @@ VELMResult VELMDefaultVisualizationCamera::GetCameraType(VELMVisualizationCamera
 }
 
 VELMResult VELMDefaultVisualizationCamera::GetCameraName(VELMString& name) const {
-    name = VELMString();
-    if (m_cameraName.length() == 0) {
-        return VELM_RESULT_FAILURE;
-    }
-    return VELMCopyString(m_cameraName, name) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMCopyStringOutIfSet(m_cameraName, m_cameraName.length() != 0, name);
 }
 
 VELMResult VELMDefaultVisualizationCamera::GetPerspectiveViewAngle(float& angle) const {
@@ -60,9 +52,9 @@ VELMResult VELMDefaultVisualizationCamera::GetOrientation(float* firstPoint, flo
     if (!firstPoint || !secondPoint || !vector) {
         return VELM_RESULT_INVALID_ARGUMENT;
     }
-    Write(firstPoint, m_firstPoint[0], m_firstPoint[1], m_firstPoint[2]);
-    Write(secondPoint, m_secondPoint[0], m_secondPoint[1], m_secondPoint[2]);
-    Write(vector, m_vector[0], m_vector[1], m_vector[2]);
+    VELMWriteTriple(m_firstPoint, firstPoint);
+    VELMWriteTriple(m_secondPoint, secondPoint);
+    VELMWriteTriple(m_vector, vector);
     return m_orientationSet ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
 }
 
@@ -70,7 +62,7 @@ VELMResult VELMDefaultVisualizationCamera::SetCameraName(const VELMString& name)
     if (name.length() == 0) {
         return VELM_RESULT_INVALID_ARGUMENT;
     }
-    return VELMCopyString(name, m_cameraName) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMCopyStringIn(name, m_cameraName);
 }
 
 VELMResult VELMDefaultVisualizationCamera::SetPerspectiveCamera(float angle) {

@@ -4,38 +4,8 @@
 #include <utility>
 
 #include "Gk_Func.h"
-#include "foundation/VELMStringCopy.h"
-#include "views/ViewAxisRule.h"
-
-namespace {
-void Write(float* out, float x, float y, float z) {
-    out[0] = x;
-    out[1] = y;
-    out[2] = z;
-}
-
-// Empties out, then copies value into it when set; a copy that runs out of memory leaves it
-// empty and reports FAILURE like an unset value.
-VELMResult ReadString(const VELMString& value, bool set, VELMString& out) {
-    out = VELMString();
-    if (!set || !VELMCopyString(value, out)) {
-        return VELM_RESULT_FAILURE;
-    }
-    return VELM_RESULT_SUCCESS;
-}
-
-// Copies value into target and raises the mark; FAILURE, with both unchanged, when memory
-// runs out.
-VELMResult StoreString(const VELMString& value, VELMString& target, bool& set) {
-    VELMString copy;
-    if (!VELMCopyString(value, copy)) {
-        return VELM_RESULT_FAILURE;
-    }
-    target = std::move(copy);
-    set = true;
-    return VELM_RESULT_SUCCESS;
-}
-} // namespace
+#include "foundation/VELMOwnership.h"
+#include "views/VELMViewAxisRule.h"
 
 VELMVisualizationCapture::~VELMVisualizationCapture() = default;
 
@@ -48,7 +18,7 @@ VELMDefaultVisualizationCapture::~VELMDefaultVisualizationCapture() {
 }
 
 VELMResult VELMDefaultVisualizationCapture::GetDisplayName(VELMString& name) const {
-    return ReadString(m_displayName, m_displayNameSet, name);
+    return VELMCopyStringOutIfSet(m_displayName, m_displayNameSet, name);
 }
 
 VELMResult VELMDefaultVisualizationCapture::GetIsHidden(bool& hidden) const {
@@ -62,12 +32,11 @@ VELMResult VELMDefaultVisualizationCapture::GetIsActive(bool& active) const {
 }
 
 VELMResult VELMDefaultVisualizationCapture::GetHiddenText(VELMString& text) const {
-    return ReadString(m_hiddenText, m_hiddenTextSet, text);
+    return VELMCopyStringOutIfSet(m_hiddenText, m_hiddenTextSet, text);
 }
 
 VELMResult VELMDefaultVisualizationCapture::GetCamera(VELMVisualizationCamera*& camera) const {
-    camera = m_camera;
-    return camera ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMLend(m_camera, camera);
 }
 
 VELMResult VELMDefaultVisualizationCapture::GetClippingPlane(float* origin, float* firstDirection,
@@ -78,9 +47,9 @@ VELMResult VELMDefaultVisualizationCapture::GetClippingPlane(float* origin, floa
     if (!m_clippingPlaneSet) {
         return VELM_RESULT_FAILURE;
     }
-    Write(origin, m_origin[0], m_origin[1], m_origin[2]);
-    Write(firstDirection, m_firstDirection[0], m_firstDirection[1], m_firstDirection[2]);
-    Write(secondDirection, m_secondDirection[0], m_secondDirection[1], m_secondDirection[2]);
+    VELMWriteTriple(m_origin, origin);
+    VELMWriteTriple(m_firstDirection, firstDirection);
+    VELMWriteTriple(m_secondDirection, secondDirection);
     return VELM_RESULT_SUCCESS;
 }
 
@@ -106,19 +75,16 @@ VELMResult VELMDefaultVisualizationCapture::GetClippingPlaneCoefficients(float& 
 
 VELMResult
 VELMDefaultVisualizationCapture::GetAnnotationPIDs(VELMVisualizationPIDArray*& pids) const {
-    pids = m_annotationPIDs;
-    return pids ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMLend(m_annotationPIDs, pids);
 }
 
 VELMResult
 VELMDefaultVisualizationCapture::GetBodyPIDs(VELMDynamicArray<VELMPersistentID>*& bodies) const {
-    bodies = m_bodyPIDs;
-    return bodies ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMLend(m_bodyPIDs, bodies);
 }
 
 VELMResult VELMDefaultVisualizationCapture::GetNUVCGPIDs(VELMVisualizationPIDArray*& pids) const {
-    pids = m_nuvcgPIDs;
-    return pids ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMLend(m_nuvcgPIDs, pids);
 }
 
 bool VELMDefaultVisualizationCapture::GetManagesGeometry() const {
@@ -126,12 +92,11 @@ bool VELMDefaultVisualizationCapture::GetManagesGeometry() const {
 }
 
 VELMResult VELMDefaultVisualizationCapture::GetEntityID(VELMVisualizationEntityID*& id) {
-    id = m_entityID;
-    return id ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMLend(m_entityID, id);
 }
 
 VELMResult VELMDefaultVisualizationCapture::GetPID(VELMString& pid) const {
-    return ReadString(m_pid, m_pidSet, pid);
+    return VELMCopyStringOutIfSet(m_pid, m_pidSet, pid);
 }
 
 VELMDynamicArray<VELMPersistentID>* VELMDefaultVisualizationCapture::AccessBodyArray() {
@@ -139,7 +104,7 @@ VELMDynamicArray<VELMPersistentID>* VELMDefaultVisualizationCapture::AccessBodyA
 }
 
 VELMResult VELMDefaultVisualizationCapture::SetDisplayName(const VELMString& name) {
-    return StoreString(name, m_displayName, m_displayNameSet);
+    return VELMCopyStringIn(name, m_displayName, m_displayNameSet);
 }
 
 VELMResult VELMDefaultVisualizationCapture::SetIsHidden(bool hidden) {
@@ -155,7 +120,7 @@ VELMResult VELMDefaultVisualizationCapture::SetIsActive(bool active) {
 }
 
 VELMResult VELMDefaultVisualizationCapture::SetHiddenText(const VELMString& text) {
-    return StoreString(text, m_hiddenText, m_hiddenTextSet);
+    return VELMCopyStringIn(text, m_hiddenText, m_hiddenTextSet);
 }
 
 VELMResult VELMDefaultVisualizationCapture::SetCamera(VELMVisualizationCamera* camera) {
@@ -216,16 +181,12 @@ void VELMDefaultVisualizationCapture::SetManagesGeometry(bool manages) {
 }
 
 VELMResult VELMDefaultVisualizationCapture::SetEntityID(VELMVisualizationEntityID* id) {
-    if (!id) {
-        return VELM_RESULT_INVALID_ARGUMENT;
-    }
-    m_entityID = VELMVisualizationEntityIDHandle(id);
-    return VELM_RESULT_SUCCESS;
+    return VELMShare(m_entityID, id);
 }
 
 VELMResult VELMDefaultVisualizationCapture::SetPID(const VELMString& pid) {
     if (pid.length() == 0) {
         return VELM_RESULT_INVALID_ARGUMENT;
     }
-    return StoreString(pid, m_pid, m_pidSet);
+    return VELMCopyStringIn(pid, m_pid, m_pidSet);
 }

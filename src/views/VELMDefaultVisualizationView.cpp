@@ -3,16 +3,8 @@
 #include <cfloat>
 #include <utility>
 
-#include "ViewAxisRule.h"
-#include "foundation/VELMStringCopy.h"
-
-namespace {
-template <class Triple> void Write(const Triple& from, float* to) {
-    to[0] = from[0];
-    to[1] = from[1];
-    to[2] = from[2];
-}
-} // namespace
+#include "VELMViewAxisRule.h"
+#include "foundation/VELMOwnership.h"
 
 VELMVisualizationView::~VELMVisualizationView() = default;
 
@@ -23,11 +15,7 @@ VELMDefaultVisualizationView::VELMDefaultVisualizationView()
 VELMDefaultVisualizationView::~VELMDefaultVisualizationView() = default;
 
 VELMResult VELMDefaultVisualizationView::GetDisplayName(VELMString& name) const {
-    name = VELMString();
-    if (!m_displayNameSet) {
-        return VELM_RESULT_FAILURE;
-    }
-    return VELMCopyString(m_displayName, name) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMCopyStringOutIfSet(m_displayName, m_displayNameSet, name);
 }
 
 VELMResult VELMDefaultVisualizationView::GetIsHidden(bool& hidden) const {
@@ -44,9 +32,9 @@ VELMResult VELMDefaultVisualizationView::GetViewAxis(float* origin, float* first
     if (!origin || !firstDirection || !secondDirection) {
         return VELM_RESULT_INVALID_ARGUMENT;
     }
-    Write(m_origin, origin);
-    Write(m_firstDirection, firstDirection);
-    Write(m_secondDirection, secondDirection);
+    VELMWriteTriple(m_origin, origin);
+    VELMWriteTriple(m_firstDirection, firstDirection);
+    VELMWriteTriple(m_secondDirection, secondDirection);
     return m_viewAxisSet ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
 }
 
@@ -60,24 +48,15 @@ VELMResult VELMDefaultVisualizationView::GetAnnotationPIDs(VELMVisualizationPIDA
 }
 
 VELMResult VELMDefaultVisualizationView::GetEntityID(VELMVisualizationEntityID*& id) {
-    id = m_entityID;
-    return id ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMLend(m_entityID, id);
 }
 
 VELMResult VELMDefaultVisualizationView::GetPID(VELMString& pid) const {
-    pid = VELMString();
-    if (!m_pidSet) {
-        return VELM_RESULT_FAILURE;
-    }
-    return VELMCopyString(m_pid, pid) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    return VELMCopyStringOutIfSet(m_pid, m_pidSet, pid);
 }
 
 VELMResult VELMDefaultVisualizationView::SetDisplayName(const VELMString& name) {
-    if (!VELMCopyString(name, m_displayName)) {
-        return VELM_RESULT_FAILURE;
-    }
-    m_displayNameSet = true;
-    return VELM_RESULT_SUCCESS;
+    return VELMCopyStringIn(name, m_displayName, m_displayNameSet);
 }
 
 VELMResult VELMDefaultVisualizationView::SetIsHidden(bool hidden) {
@@ -114,20 +93,12 @@ VELMResult VELMDefaultVisualizationView::SetAnnotationPIDs(VELMVisualizationPIDA
 }
 
 VELMResult VELMDefaultVisualizationView::SetEntityID(VELMVisualizationEntityID* id) {
-    if (!id) {
-        return VELM_RESULT_INVALID_ARGUMENT;
-    }
-    m_entityID = VELMVisualizationEntityIDHandle(id); // raises id, then releases the old
-    return VELM_RESULT_SUCCESS;
+    return VELMShare(m_entityID, id);
 }
 
 VELMResult VELMDefaultVisualizationView::SetPID(const VELMString& pid) {
     if (pid.length() == 0) {
         return VELM_RESULT_INVALID_ARGUMENT;
     }
-    if (!VELMCopyString(pid, m_pid)) {
-        return VELM_RESULT_FAILURE;
-    }
-    m_pidSet = true;
-    return VELM_RESULT_SUCCESS;
+    return VELMCopyStringIn(pid, m_pid, m_pidSet);
 }

@@ -34,7 +34,12 @@ TEST(FailingAllocator, EveryEntryPointFailsWhenArmed) {
             return true;
         }
     }));
-    EXPECT_TRUE(FirstAllocationFails([] { return new (std::nothrow) int[4] == nullptr; }));
+    EXPECT_TRUE(FirstAllocationFails([] {
+        int* values = new (std::nothrow) int[4];
+        g_escaped = values;
+        delete[] values;
+        return values == nullptr;
+    }));
     EXPECT_TRUE(FirstAllocationFails([] {
         struct alignas(64) Wide {
             char bytes[64];

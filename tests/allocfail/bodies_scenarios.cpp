@@ -9,7 +9,8 @@
 
 // Mesh, wire and point bodies whose members share their arrays, placed by a transform: each
 // member ends up with a moved copy of its own or, where memory ran out, with the shared array
-// as it was, and the shared arrays never move.
+// as it was, and the shared arrays never move. A body that reports SUCCESS has placed every
+// member.
 
 using namespace demo_scene;
 
@@ -24,10 +25,12 @@ std::vector<float> SquareShifted(float x, float y, float z) {
     return floats;
 }
 
-// The member's array is the shared one, or a transformed copy holding moved.
-bool SharedOrMoved(const VELMVisualizationPointsArray* held,
-                   const VELMVisualizationPointsArray* shared, const std::vector<float>& moved) {
-    return held && (held == shared || (held->IsTransformed() && Floats(held) == moved));
+// The member's array is a transformed copy of its own holding moved or, unless the body
+// reported its placement whole, the shared one.
+bool Placed(const VELMVisualizationPointsArray* held, const VELMVisualizationPointsArray* shared,
+            const std::vector<float>& moved, bool whole) {
+    return held && ((!whole && held == shared) ||
+                    (held != shared && held->IsTransformed() && Floats(held) == moved));
 }
 
 VELMDefaultVisualizationPolyline* NewSharedPolyline(VELMDefaultVisualizationPointsArray* points,
@@ -82,8 +85,7 @@ VELM_ALLOCFAIL_SCENARIO(BodiesWithSharedArraysTransformed) {
     run.Keep("shared arrays unmoved",
              [&] { return Floats(arrays.points) == square && Floats(arrays.normals) == up; });
 
-    run.Step(VELM_CALL(meshBody->ApplyTransformation(shift)));
-    run.Quiet("mesh body's faces and edge placed or as they were", [&] {
+    auto meshBodyPlaced = [&](bool whole) {
         int faces = 0;
         int edges = 0;
         meshBody->GetFaceCount(faces);
@@ -97,18 +99,23 @@ VELM_ALLOCFAIL_SCENARIO(BodiesWithSharedArraysTransformed) {
             VELMVisualizationNormalsArray* normals = nullptr;
             meshBody->GetFace(i, face);
             if (face->GetPoints(points).IsFailure() || face->GetNormals(normals).IsFailure() ||
-                !SharedOrMoved(points, arrays.points, moved) ||
-                (normals != Raw(arrays.normals) && Floats(normals) != up)) {
+                !Placed(points, arrays.points, moved, whole) ||
+                !((!whole && normals == Raw(arrays.normals)) ||
+                  (normals != Raw(arrays.normals) && normals->IsTransformed() &&
+                   Floats(normals) == up))) {
                 return false;
             }
         }
         VELMVisualizationWire* edge = nullptr;
         meshBody->GetEdge(0, edge);
-        return SharedOrMoved(PointsOf(edge), arrays.points, moved);
-    });
+        return Placed(PointsOf(edge), arrays.points, moved, whole);
+    };
+    const bool meshBodyWhole = run.Step(VELM_CALL(meshBody->ApplyTransformation(shift)),
+                                        [&] { return meshBodyPlaced(false); });
+    run.Quiet("mesh body's faces and edge placed, or as they were where it failed",
+              [&] { return meshBodyPlaced(meshBodyWhole); });
 
-    run.Step(VELM_CALL(wireBody->ApplyTransformation(shift)));
-    run.Quiet("wire body's polylines placed or as they were", [&] {
+    auto wireBodyPlaced = [&](bool whole) {
         int wires = 0;
         wireBody->GetWireCount(wires);
         for (int i = 0; i < wires; ++i) {
@@ -116,16 +123,19 @@ VELM_ALLOCFAIL_SCENARIO(BodiesWithSharedArraysTransformed) {
             wireBody->GetWire(i, wire);
             VELMVisualizationLineDefinitionArray* definition = nullptr;
             VELMVisualizationColor* color = nullptr;
-            if (!SharedOrMoved(PointsOf(wire), arrays.points, moved) ||
+            if (!Placed(PointsOf(wire), arrays.points, moved, whole) ||
                 wire->GetLineDefinition(definition, color).IsFailure() || definition != chain) {
                 return false;
             }
         }
         return wires == 2;
-    });
+    };
+    const bool wireBodyWhole = run.Step(VELM_CALL(wireBody->ApplyTransformation(shift)),
+                                        [&] { return wireBodyPlaced(false); });
+    run.Quiet("wire body's polylines placed, or as they were where it failed",
+              [&] { return wireBodyPlaced(wireBodyWhole); });
 
-    run.Step(VELM_CALL(pointBody->ApplyTransformation(shift)));
-    run.Quiet("point body's sets placed or as they were, markers kept", [&] {
+    auto pointBodyPlaced = [&](bool whole) {
         int sets = 0;
         pointBody->GetPointSetCount(sets);
         for (int i = 0; i < sets; ++i) {
@@ -133,7 +143,7 @@ VELM_ALLOCFAIL_SCENARIO(BodiesWithSharedArraysTransformed) {
             VELMVisualizationPointsArray* points = nullptr;
             pointBody->GetPointSet(i, set);
             if (set->GetPoints(points).IsFailure() ||
-                !SharedOrMoved(points, arrays.points, moved)) {
+                !Placed(points, arrays.points, moved, whole)) {
                 return false;
             }
         }
@@ -145,5 +155,9 @@ VELM_ALLOCFAIL_SCENARIO(BodiesWithSharedArraysTransformed) {
         pointBody->GetPointSet(0, first);
         return sets == 2 && first->GetPointData(markers, count, color, style).IsSuccess() &&
                count == 2 && markers[1] == 9;
-    });
+    };
+    const bool pointBodyWhole = run.Step(VELM_CALL(pointBody->ApplyTransformation(shift)),
+                                         [&] { return pointBodyPlaced(false); });
+    run.Quiet("point body's sets placed, or as they were where it failed, markers kept",
+              [&] { return pointBodyPlaced(pointBodyWhole); });
 }

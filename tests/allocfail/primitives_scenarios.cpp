@@ -274,3 +274,77 @@ VELM_ALLOCFAIL_SCENARIO(PolylinesShareDefinitionAndTransform) {
         });
     }
 }
+
+namespace {
+// An array holding floats and a twin of it placed by transform, with the floats of both.
+template <class Array> struct PlacedTwins {
+    VELMHandle<Array> untransformed;
+    VELMHandle<Array> transformed;
+    std::vector<float> original;
+    std::vector<float> placed;
+};
+
+// Built unarmed: fill adds the floats to an empty array.
+template <class Array, class Fill>
+void BuildTwins(Run& run, PlacedTwins<Array>& twins, const Fill& fill,
+                const VELMDefaultVisualizationTransform& transform) {
+    run.Unarmed([&] {
+        twins.untransformed = new Array;
+        twins.transformed = new Array;
+        fill(*twins.untransformed);
+        fill(*twins.transformed);
+        twins.transformed->ApplyTransformation(transform);
+        twins.original = Floats(twins.untransformed);
+        twins.placed = Floats(twins.transformed);
+    });
+}
+
+// Copies of a points or normals array, placing or plain, from a source placed or not: a copy is
+// marked transformed only when it holds every float, which are then the placed ones.
+template <class Array>
+void CopiesAreWholeOrUntransformed(Run& run, const char* what, const PlacedTwins<Array>& twins,
+                                   const VELMDefaultVisualizationTransform& transform) {
+    run.Keep("the sources stay", [&twins] {
+        return Floats(twins.untransformed) == twins.original &&
+               !twins.untransformed->IsTransformed() && Floats(twins.transformed) == twins.placed;
+    });
+    struct Case {
+        Array* source;
+        bool placing;
+    };
+    const Case cases[] = {
+        {twins.untransformed, true},
+        {twins.transformed, true},
+        {twins.transformed, false},
+    };
+    for (const Case& c : cases) {
+        Array* copy = c.placing ? run.New<Array>(what, *c.source, transform)
+                                : run.New<Array>(what, static_cast<const Array&>(*c.source));
+        VELMHandle<Array> keep(copy);
+        if (copy) {
+            run.Quiet("a copy is whole and transformed, or empty and not transformed", [&] {
+                const std::vector<float> held = Floats(copy);
+                return copy->IsTransformed() ? held == twins.placed : held.empty();
+            });
+        }
+    }
+}
+} // namespace
+
+VELM_ALLOCFAIL_SCENARIO(PointsAndNormalsCopiedAndPlaced) {
+    // a quarter turn about z, then a shift: points move, normals turn
+    const float matrix[3][3] = {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}};
+    const float translation[3] = {1, 2, 3};
+    const float normals[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0};
+    VELMDefaultVisualizationTransform turn;
+    PlacedTwins<VELMDefaultVisualizationPointsArray> points;
+    PlacedTwins<VELMDefaultVisualizationNormalsArray> normalsTwins;
+    run.Unarmed([&] { turn.SetTransform(matrix, translation); });
+    BuildTwins(
+        run, points, [](VELMDefaultVisualizationPointsArray& a) { a.SetPoints(kSquare, 4); }, turn);
+    BuildTwins(
+        run, normalsTwins,
+        [&normals](VELMDefaultVisualizationNormalsArray& a) { a.SetNormals(normals, 4); }, turn);
+    CopiesAreWholeOrUntransformed(run, "new points array copy", points, turn);
+    CopiesAreWholeOrUntransformed(run, "new normals array copy", normalsTwins, turn);
+}

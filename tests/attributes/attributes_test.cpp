@@ -50,7 +50,7 @@ template <class M> auto HeldBy(const VELMVisualizationAttributes& set) {
 
 template <class M> class AttributeMember : public ::testing::Test {};
 using Members = ::testing::Types<ColorMember, HiddenMember, LineTypeMember, FontMember>;
-TYPED_TEST_SUITE(AttributeMember, Members);
+TYPED_TEST_SUITE(AttributeMember, Members, );
 
 TYPED_TEST(AttributeMember, AbsentMemberFailsAndEmptiesTheCallersHandle) {
     using M = TypeParam;

@@ -228,7 +228,9 @@ TEST(VELMDynamicArray, AssignmentAndMoveKeepElementsApart) {
     b[0] = Numbered(9);
     ASSERT_EQ(a.Count(), 2);
     EXPECT_TRUE(a[0].equals(Numbered(2)));
-    a = a;
+    // Through a reference, so that the compiler sees no self-assignment to warn about.
+    const VELMDynamicArray<VELMString>& same = a;
+    a = same;
     EXPECT_EQ(a.Count(), 2);
     VELMDynamicArray<VELMString> moved(std::move(a));
     EXPECT_EQ(moved.Count(), 2);

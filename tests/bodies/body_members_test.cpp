@@ -9,7 +9,7 @@
 namespace {
 template <class List> class BodyMembers : public ::testing::Test {};
 using MemberLists = ::testing::Types<PointSets, Wires, Faces, Edges, PMIWires, PMITexts>;
-TYPED_TEST_SUITE(BodyMembers, MemberLists);
+TYPED_TEST_SUITE(BodyMembers, MemberLists, );
 
 TYPED_TEST(BodyMembers, EachAddHoldsOneReferenceAndGettersLendInOrder) {
     using Counted = DestructionCounter<typename TypeParam::Object>;

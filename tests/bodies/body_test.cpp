@@ -12,12 +12,12 @@
 namespace {
 template <class Kind> class Body : public ::testing::Test {};
 using BodyKinds = ::testing::Types<PointBodyKind, WireBodyKind, MeshBodyKind, PMIBodyKind>;
-TYPED_TEST_SUITE(Body, BodyKinds);
+TYPED_TEST_SUITE(Body, BodyKinds, );
 
 // The bodies that store a geometry type; the PMI body has none.
 template <class Kind> class BodyGeometryType : public ::testing::Test {};
 using GeometryBodyKinds = ::testing::Types<PointBodyKind, WireBodyKind, MeshBodyKind>;
-TYPED_TEST_SUITE(BodyGeometryType, GeometryBodyKinds);
+TYPED_TEST_SUITE(BodyGeometryType, GeometryBodyKinds, );
 
 TYPED_TEST(Body, NewBodyHoldsNothing) {
     typename TypeParam::Body body;

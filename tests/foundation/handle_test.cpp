@@ -60,8 +60,8 @@ TEST(Handles, ReplacingReleasesThePreviousObject) {
 TEST(Handles, OneObjectInTwoContainers) {
     int destroyed = 0;
     CountedProbe* probe = new CountedProbe(&destroyed);
-    VELMCountedList<CountedProbe>* first = new VELMCountedList<CountedProbe>;
-    VELMCountedList<CountedProbe> second;
+    velm_detail::CountedList<CountedProbe>* first = new velm_detail::CountedList<CountedProbe>;
+    velm_detail::CountedList<CountedProbe> second;
     first->Add(probe);
     second.Add(probe);
     EXPECT_EQ(probe->GetReferenceCount(), 2u);
@@ -130,7 +130,7 @@ TEST(CountedList, ReleasesFirstToLastAndRefusesNull) {
     };
     std::string log;
     {
-        VELMCountedList<Ordered> list;
+        velm_detail::CountedList<Ordered> list;
         EXPECT_EQ(list.Add(nullptr), VELM_RESULT_INVALID_ARGUMENT);
         for (char name : {'a', 'b', 'c'}) {
             list.Add(new Ordered(&log, name));
@@ -147,7 +147,7 @@ TEST(CountedList, ReplaceRaisesTheNewMemberBeforeReleasingTheOld) {
     auto* first = new CountedProbe(&destroyed);
     auto* second = new CountedProbe(&destroyed);
     {
-        VELMCountedList<CountedProbe> list;
+        velm_detail::CountedList<CountedProbe> list;
         list.Add(first);
         EXPECT_EQ(list.Replace(0, first), VELM_RESULT_SUCCESS) << "the held member again";
         EXPECT_EQ(destroyed, 0);
@@ -172,7 +172,7 @@ TEST(CountedList, HandOverPassesTheReferencesOnUnreleased) {
     CountedProbe* second = new CountedProbe(&destroyed);
     VELMDynamicArray<CountedProbe*> taken;
     {
-        VELMCountedList<CountedProbe> list;
+        velm_detail::CountedList<CountedProbe> list;
         list.Add(first);
         list.Add(second);
         taken.Add(first); // whatever out held before is dropped, not released
@@ -190,6 +190,42 @@ TEST(CountedList, HandOverPassesTheReferencesOnUnreleased) {
         VELMRelease(taken[i]);
     }
     EXPECT_EQ(destroyed, 2);
+}
+
+// A member that, while destroyed, reads the counted pointer that held it.
+class ReadsItsHolder : public VELMReferenceCount {
+public:
+    ReadsItsHolder(velm_detail::CountedPtr<ReadsItsHolder>& holder, const ReadsItsHolder*& seen)
+        : m_holder(holder), m_seen(seen) {}
+    ~ReadsItsHolder() override { m_seen = m_holder; }
+
+private:
+    velm_detail::CountedPtr<ReadsItsHolder>& m_holder;
+    const ReadsItsHolder*& m_seen;
+};
+
+TEST(CountedPtr, ResetRaisesTheNewObjectBeforeReleasingTheOld) {
+    static_assert(sizeof(velm_detail::CountedPtr<CountedProbe>) == sizeof(CountedProbe*),
+                  "a counted member keeps the layout of a plain pointer");
+    int destroyed = 0;
+    auto* first = new CountedProbe(&destroyed);
+    {
+        velm_detail::CountedPtr<CountedProbe> member;
+        EXPECT_EQ(static_cast<CountedProbe*>(member), nullptr);
+        member.Reset(first);
+        member.Reset(first);
+        EXPECT_EQ(first->GetReferenceCount(), 1u) << "the held object again: held once";
+        member.Reset(new CountedProbe(&destroyed));
+        EXPECT_EQ(destroyed, 1) << "the object held before is released";
+    }
+    EXPECT_EQ(destroyed, 2) << "destruction releases";
+
+    velm_detail::CountedPtr<ReadsItsHolder> holder;
+    const ReadsItsHolder* seen = nullptr;
+    holder.Reset(new ReadsItsHolder(holder, seen));
+    seen = holder;
+    holder.Reset();
+    EXPECT_EQ(seen, nullptr) << "the old object's destruction finds its holder empty";
 }
 
 TEST(ReleaseIdiom, LowersDeletesAtZeroAndNulls) {

@@ -276,7 +276,8 @@ TEST(BoundingVolume, SelfAssignmentAndCountsOfCopies) {
     SetBox(*held, 0, 0, 0, 2, 4, 4);
     const Reading before = Read(*held);
     Volume& volume = *held;
-    volume = volume;
+    const Volume& same = volume; // the compiler warns about a plain `volume = volume`
+    volume = same;
     EXPECT_TRUE(Same(Read(volume), before));
     const VELMVisualizationBoundingVolume& self = volume;
     volume = self;

@@ -86,7 +86,7 @@ std::vector<float> AwkwardTriples() {
 
 template <class Traits> class CoordinateArray : public ::testing::Test {};
 using ArrayKinds = ::testing::Types<Points, Normals>;
-TYPED_TEST_SUITE(CoordinateArray, ArrayKinds);
+TYPED_TEST_SUITE(CoordinateArray, ArrayKinds, );
 
 TYPED_TEST(CoordinateArray, NewArrayReadsAsEmpty) {
     typename TypeParam::Array array;

@@ -1,5 +1,8 @@
-# Installs the build into a fresh prefix, then configures, builds and runs a separate project
-# that finds the package with find_package(VELMVisualizationRep CONFIG).
+# Installs the build into a fresh prefix, then builds and runs tests/install/consumer against it
+# as a project outside the tree would: VELM_CONSUMER_KIND "find_package" configures the
+# consumer's own project, which finds the package with find_package(VELMVisualizationRep
+# CONFIG); "pkg_config" compiles its main.cpp with the flags of `pkg-config --cflags --libs
+# VELMVisualizationRep`.
 file(REMOVE_RECURSE ${VELM_WORK_DIR})
 set(prefix ${VELM_WORK_DIR}/prefix)
 
@@ -20,11 +23,31 @@ if(VELM_SANITIZE)
     # A program linked against sanitized libraries needs the sanitizer runtimes itself.
     set(flags "-fsanitize=address,undefined")
 endif()
-run(${CMAKE_COMMAND} -S ${VELM_CONSUMER_SOURCE} -B ${VELM_WORK_DIR}/build
-    -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_BUILD_TYPE=${VELM_BUILD_TYPE}
-    -DCMAKE_CXX_COMPILER=${VELM_CXX_COMPILER} "-DCMAKE_CXX_FLAGS=${flags}")
-run(${CMAKE_COMMAND} --build ${VELM_WORK_DIR}/build --config ${VELM_BUILD_TYPE})
-run(${VELM_WORK_DIR}/build/velm_consumer)
+
+if(VELM_CONSUMER_KIND STREQUAL "pkg_config")
+    file(GLOB pc_file ${prefix}/*/pkgconfig/VELMVisualizationRep.pc
+                      ${prefix}/*/*/pkgconfig/VELMVisualizationRep.pc)
+    if(NOT pc_file)
+        message(FATAL_ERROR "no VELMVisualizationRep.pc installed under ${prefix}")
+    endif()
+    get_filename_component(pc_dir "${pc_file}" DIRECTORY)
+    set(ENV{PKG_CONFIG_PATH} "${pc_dir}")
+    run(${VELM_PKG_CONFIG} --cflags --libs VELMVisualizationRep)
+    separate_arguments(pc_flags UNIX_COMMAND "${last_output}")
+    # The program finds the installed libraries at run time through an rpath to their folder.
+    run(${VELM_PKG_CONFIG} --variable=libdir VELMVisualizationRep)
+    string(STRIP "${last_output}" libdir)
+    set(program ${VELM_WORK_DIR}/velm_consumer)
+    run(${VELM_CXX_COMPILER} -std=c++17 ${flags} ${VELM_CONSUMER_SOURCE}/main.cpp -o ${program}
+        ${pc_flags} -Wl,-rpath,${libdir})
+else()
+    run(${CMAKE_COMMAND} -S ${VELM_CONSUMER_SOURCE} -B ${VELM_WORK_DIR}/build
+        -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_BUILD_TYPE=${VELM_BUILD_TYPE}
+        -DCMAKE_CXX_COMPILER=${VELM_CXX_COMPILER} "-DCMAKE_CXX_FLAGS=${flags}")
+    run(${CMAKE_COMMAND} --build ${VELM_WORK_DIR}/build --config ${VELM_BUILD_TYPE})
+    set(program ${VELM_WORK_DIR}/build/velm_consumer)
+endif()
+run(${program})
 if(NOT last_output MATCHES "consumer: 255 128 0 VELMVisualizationColor")
     message(FATAL_ERROR "unexpected consumer output: ${last_output}")
 endif()

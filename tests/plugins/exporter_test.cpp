@@ -31,7 +31,7 @@ struct CapturesMember {
 
 template <class Kind> class ExporterMember : public ::testing::Test {};
 using Members = ::testing::Types<RootMember, ViewsMember, CapturesMember>;
-TYPED_TEST_SUITE(ExporterMember, Members);
+TYPED_TEST_SUITE(ExporterMember, Members, );
 
 template <class Kind> typename Kind::Interface* Held(Exporter& exporter) {
     auto* out = reinterpret_cast<typename Kind::Interface*>(&exporter); // must be overwritten

@@ -182,27 +182,40 @@ TEST(PMIGeneratedBRepExporter, AHostsOwnArraysAreLeftOut) {
     EXPECT_EQ(merged.GetCaptures(captures), VELM_RESULT_NOT_AVAILABLE);
 }
 
-// A source answering unit and sharing with scripted values.
+// A source answering unit and sharing with scripted values. Once Release() has been called it
+// stands for a source the host has released: a call then counts in callsAfterRelease instead of
+// reaching freed memory.
 class ScriptedSource : public VELMDefaultVisualizationExporter {
 public:
     ScriptedSource(int unit, int sharing, std::int32_t answer)
         : VELMDefaultVisualizationExporter(static_cast<VELMDocument*>(nullptr)), m_unit(unit),
           m_sharing(sharing), m_answer(answer) {}
     VELMResult GetVisualizationUnit(VELMUnit& unit) override {
+        Reached();
         ++unitCalls;
         unit = static_cast<VELMUnit>(m_unit);
         return VELM_RESULT_SUCCESS;
     }
     VELMResult GetVisualizationDataSharing(VELMVisualizationDataSharing& sharing) override {
+        Reached();
         sharing = static_cast<VELMVisualizationDataSharing>(m_sharing);
         return m_answer;
     }
+    VELMResult GetSceneRoot(VELMVisualizationSceneGraphNode*& root) override {
+        Reached();
+        return VELMDefaultVisualizationExporter::GetSceneRoot(root);
+    }
+    void Release() { m_released = true; }
     int unitCalls = 0;
+    int callsAfterRelease = 0;
 
 private:
+    void Reached() { callsAfterRelease += m_released ? 1 : 0; }
+
     int m_unit;
     int m_sharing;
     std::int32_t m_answer;
+    bool m_released = false;
 };
 
 TEST(PMIGeneratedBRepExporter, UnitIsFourWhateverThePMISourceSays) {
@@ -217,27 +230,53 @@ TEST(PMIGeneratedBRepExporter, UnitIsFourWhateverThePMISourceSays) {
     EXPECT_EQ(inches.unitCalls, 1) << "the PMI source is asked";
 }
 
+int SharingOf(Merged& merged) {
+    auto sharing = static_cast<VELMVisualizationExporter::VELMVisualizationDataSharing>(3);
+    EXPECT_EQ(merged.GetVisualizationDataSharing(sharing), VELM_RESULT_SUCCESS);
+    return static_cast<int>(sharing);
+}
+
+// The sources need only outlive the pre-processing: asked before it, they answer themselves;
+// released after it, they are reached no more, and the answers stay those they gave.
 TEST(PMIGeneratedBRepExporter, SharingIsTheGeometrySourcesWhenBothAnswer) {
-    ScriptedSource geometry(0, 7, VELM_RESULT_SUCCESS);
-    ScriptedSource pmi(0, 9, VELM_RESULT_SUCCESS);
-    ScriptedSource refusing(0, 9, VELM_RESULT_NOT_IMPLEMENTED);
     struct Case {
-        VELMVisualizationExporter* geometry;
-        VELMVisualizationExporter* pmi;
+        bool geometry;
+        bool pmi;
+        std::int32_t pmiAnswer;
         int sharing;
     };
     const Case cases[] = {
-        {&geometry, &pmi, 7},
-        {&geometry, nullptr, 0},
-        {nullptr, &pmi, 0},
-        {&geometry, &refusing, 0},
+        {true, true, VELM_RESULT_SUCCESS, 7},
+        {true, false, VELM_RESULT_SUCCESS, 0},
+        {false, true, VELM_RESULT_SUCCESS, 0},
+        {true, true, VELM_RESULT_NOT_IMPLEMENTED, 0},
     };
     for (const Case& c : cases) {
-        Merged merged(nullptr, c.geometry, c.pmi);
-        auto sharing = static_cast<VELMVisualizationExporter::VELMVisualizationDataSharing>(3);
-        EXPECT_EQ(merged.GetVisualizationDataSharing(sharing), VELM_RESULT_SUCCESS);
-        EXPECT_EQ(static_cast<int>(sharing), c.sharing);
+        ScriptedSource geometry(VELM_UNIT_INCH, 7, VELM_RESULT_SUCCESS);
+        ScriptedSource pmi(VELM_UNIT_INCH, 9, c.pmiAnswer);
+        Merged merged(nullptr, c.geometry ? &geometry : nullptr, c.pmi ? &pmi : nullptr);
+        EXPECT_EQ(SharingOf(merged), c.sharing) << "before the pre-processing";
+        ASSERT_EQ(merged.PreProcess(), VELM_RESULT_SUCCESS);
+        geometry.Release();
+        pmi.Release();
+        EXPECT_EQ(SharingOf(merged), c.sharing) << "after the sources were released";
+        VELMUnit unit = VELM_UNIT_FOOT;
+        EXPECT_EQ(merged.GetVisualizationUnit(unit), VELM_RESULT_SUCCESS);
+        EXPECT_EQ(unit, 4);
+        VELMVizUtils::HasNoBRepViz(&merged); // the scene queries read the merged root alone
+        EXPECT_EQ(geometry.callsAfterRelease + pmi.callsAfterRelease, 0);
     }
+}
+
+TEST(PMIGeneratedBRepExporter, SharingOfARootSetFromOutsideIsUnknown) {
+    ScriptedSource geometry(VELM_UNIT_INCH, 7, VELM_RESULT_SUCCESS);
+    ScriptedSource pmi(VELM_UNIT_INCH, 9, VELM_RESULT_SUCCESS);
+    Merged merged(nullptr, &geometry, &pmi);
+    merged.SetSceneRoot(Group("Root", {}));
+    geometry.Release();
+    pmi.Release();
+    EXPECT_EQ(SharingOf(merged), 0);
+    EXPECT_EQ(geometry.callsAfterRelease + pmi.callsAfterRelease, 0);
 }
 
 // A source whose root exists only after its own pre-processing.

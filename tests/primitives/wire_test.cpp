@@ -86,7 +86,7 @@ struct EntityIDMember {
 
 template <class Member> class WireMember : public ::testing::Test {};
 using WireMembers = ::testing::Types<ColorMember, EntityIDMember>;
-TYPED_TEST_SUITE(WireMember, WireMembers);
+TYPED_TEST_SUITE(WireMember, WireMembers, );
 
 TYPED_TEST(WireMember, ReplacingRaisesTheNewBeforeReleasingTheOld) {
     using Counted = DestructionCounter<typename TypeParam::Object>;

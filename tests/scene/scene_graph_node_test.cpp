@@ -91,7 +91,7 @@ template <class Kind> class NodeMembers : public ::testing::Test {};
 using MemberKinds =
     ::testing::Types<AttributesMember, TransformMember, BoundingVolumeMember, PointBodyMember,
                      WireBodyMember, MeshBodyMember, PMIBodyMember>;
-TYPED_TEST_SUITE(NodeMembers, MemberKinds);
+TYPED_TEST_SUITE(NodeMembers, MemberKinds, );
 
 TYPED_TEST(NodeMembers, SetterSharesReplacesAndKeepsTheObjectItAlreadyHolds) {
     using Counted = DestructionCounter<typename TypeParam::Object>;
@@ -177,7 +177,7 @@ TYPED_TEST(NodeMembers, BodiesAndChildrenExcludeEachOther) {
 
 template <class Kind> class NodeBodies : public ::testing::Test {};
 using BodyKinds = ::testing::Types<PointBodyMember, WireBodyMember, MeshBodyMember, PMIBodyMember>;
-TYPED_TEST_SUITE(NodeBodies, BodyKinds);
+TYPED_TEST_SUITE(NodeBodies, BodyKinds, );
 
 TYPED_TEST(NodeBodies, EachBodyRecordsTheLastNodeThatAcceptedIt) {
     VELMHandle<typename TypeParam::Object> body(new typename TypeParam::Object);

@@ -256,7 +256,7 @@ protected:
 };
 using SharedMembers =
     ::testing::Types<CameraMember, AnnotationPIDsMember, NUVCGPIDsMember, EntityIDMember>;
-TYPED_TEST_SUITE(CaptureSharedMember, SharedMembers);
+TYPED_TEST_SUITE(CaptureSharedMember, SharedMembers, );
 
 TYPED_TEST(CaptureSharedMember, CountRisesWhenSetAndFallsWhenReplacedOrDestroyed) {
     typename TestFixture::Member* first = new typename TestFixture::Member(&this->destroyedFirst);

@@ -236,7 +236,7 @@ protected:
 };
 
 using Members = ::testing::Types<AnnotationPIDsMember, EntityIDMember>;
-TYPED_TEST_SUITE(ViewMember, Members);
+TYPED_TEST_SUITE(ViewMember, Members, );
 
 TYPED_TEST(ViewMember, NullIsRefusedAndKeepsTheHeldMember) {
     EXPECT_EQ(TypeParam::Set(*this->view, nullptr), VELM_RESULT_INVALID_ARGUMENT);

@@ -161,6 +161,9 @@ public:
         TakeFrom(held);
     }
 
+private:
+    // Destroys the elements of header's block and sets its count to 0: the callback through
+    // which velmArrayFree empties a block, and what Clear does to the array's own.
     void FreeElements(VELMArrayHeader* header) override {
         if (!header) {
             return;
@@ -174,7 +177,6 @@ public:
         velmArrayClear(header);
     }
 
-private:
     static T* ElementsOf(VELMArrayHeader* header) {
         return reinterpret_cast<T*>(reinterpret_cast<unsigned char*>(header) +
                                     VELM_ARRAY_HEADER_BYTES);

@@ -28,3 +28,17 @@ public:
 private:
     std::uint64_t m_count;
 };
+
+// The release idiom, spelled here once for this library and every library built on it: nulls
+// the pointer, then lowers the count and, at 0, deletes the object through its virtual
+// destructor. The pointer is nulled first because that destruction may reach its holder
+// again. Null is left alone. Handles and the product's counted members release through it; a
+// host releases with it a reference it holds as a plain pointer (one handed over to it).
+VELM_BASE_API void VELMRelease(VELMReferenceCount*& object);
+
+// The same for a pointer to a class derived from VELMReferenceCount.
+template <class T> void VELMRelease(T*& object) {
+    VELMReferenceCount* counted = object;
+    object = nullptr;
+    VELMRelease(counted);
+}

@@ -15,3 +15,15 @@ void VELMReferenceCount::LowerReference() {
 const char* VELMReferenceCount::GetName() const {
     return "VELMReferenceCount";
 }
+
+void VELMRelease(VELMReferenceCount*& object) {
+    VELMReferenceCount* const counted = object;
+    if (!counted) {
+        return;
+    }
+    object = nullptr;
+    counted->LowerReference();
+    if (counted->GetReferenceCount() == 0) {
+        delete counted;
+    }
+}

@@ -2,18 +2,6 @@
 
 #include <functional>
 
-namespace {
-void Release(VELMReferenceCount*& object) {
-    if (object) {
-        object->LowerReference();
-        if (object->GetReferenceCount() == 0) {
-            delete object;
-        }
-        object = nullptr;
-    }
-}
-} // namespace
-
 VELMReferenceHandle::VELMReferenceHandle(VELMReferenceCount* object) : m_object(object) {
     if (m_object) {
         m_object->RaiseReference();
@@ -24,7 +12,7 @@ VELMReferenceHandle::VELMReferenceHandle(const VELMReferenceHandle& other)
     : VELMReferenceHandle(other.m_object) {}
 
 VELMReferenceHandle::~VELMReferenceHandle() {
-    Release(m_object);
+    VELMRelease(m_object);
 }
 
 VELMReferenceHandle& VELMReferenceHandle::operator=(const VELMReferenceHandle& other) {
@@ -36,7 +24,7 @@ VELMReferenceHandle& VELMReferenceHandle::operator=(const VELMReferenceHandle& o
     VELMReferenceCount* outgoing = m_object;
     m_object = incoming;
     // Releasing last: destroying the old object may reach this handle again.
-    Release(outgoing);
+    VELMRelease(outgoing);
     return *this;
 }
 

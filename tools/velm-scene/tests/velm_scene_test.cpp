@@ -14,13 +14,20 @@
 #include <assimp/postprocess.h>
 #include <gtest/gtest.h>
 
-#include "SceneBridge.h"
+#include "RunTool.h"
+#include "SceneWalk.h"
+#include "WorldGeometry.h"
+#include "readers/AssimpReader.h"
+#include "writers/AssimpWriter.h"
 
 namespace {
 
 using velmscene::ImportFlags;
-using Vertex = std::array<float, 3>;
-using Triangle = std::array<float, 9>;
+using velmscene::testing::Tolerance;
+using velmscene::testing::Uncovered;
+using velmscene::testing::Unmatched;
+using velmscene::testing::Vertex;
+using velmscene::testing::WorldGeometry;
 
 // Models with node hierarchies whose accumulated transforms are rigid, small to medium.
 const char* const kModels[] = {
@@ -35,44 +42,11 @@ std::string ModelPath(const std::string& model) {
     return std::string(VELM_ASSIMP_MODELS) + "/" + model;
 }
 
-// World-space geometry as assimp places it itself (aiProcess_PreTransformVertices).
-struct WorldGeometry {
-    std::vector<Vertex> vertices;
-    std::vector<Triangle> triangles;
-    float extent = 0.0f;
-};
-
-WorldGeometry FromScene(const aiScene& scene) {
-    WorldGeometry world;
-    for (unsigned int m = 0; m < scene.mNumMeshes; ++m) {
-        const aiMesh& mesh = *scene.mMeshes[m];
-        for (unsigned int v = 0; v < mesh.mNumVertices; ++v) {
-            const aiVector3D& p = mesh.mVertices[v];
-            world.vertices.push_back({p.x, p.y, p.z});
-            world.extent = std::max({world.extent, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
-        }
-        for (unsigned int f = 0; f < mesh.mNumFaces; ++f) {
-            if (mesh.mFaces[f].mNumIndices != 3) {
-                continue;
-            }
-            Triangle triangle;
-            for (int k = 0; k < 3; ++k) {
-                const aiVector3D& p = mesh.mVertices[mesh.mFaces[f].mIndices[k]];
-                triangle[3 * k] = p.x;
-                triangle[3 * k + 1] = p.y;
-                triangle[3 * k + 2] = p.z;
-            }
-            world.triangles.push_back(triangle);
-        }
-    }
-    return world;
-}
-
 WorldGeometry ReadWorld(const std::string& path) {
-    Assimp::Importer importer;
-    const aiScene* scene = importer.ReadFile(path, ImportFlags() | aiProcess_PreTransformVertices);
-    EXPECT_NE(scene, nullptr) << path << ": " << importer.GetErrorString();
-    return scene ? FromScene(*scene) : WorldGeometry();
+    WorldGeometry world;
+    std::string error;
+    EXPECT_TRUE(velmscene::testing::ReadWorld(path, world, error)) << path << ": " << error;
+    return world;
 }
 
 // Every vertex of every mesh of the visualization, read through the interfaces.
@@ -111,132 +85,23 @@ std::vector<Vertex> VisualizationVertices(const VELMVisualizationSceneGraphNode&
     return vertices;
 }
 
-// Matches two multisets of float tuples within tolerance, every component: each item of
-// actual takes one unused item of expected. Items are found through a grid of cells twice the
-// tolerance wide on their first three floats (the centroid for triangles), so a neighbour
-// across a cell border is still found. Triangles also match in any cyclic order of corners.
-template <std::size_t N>
-std::string Unmatched(const std::vector<std::array<float, N>>& expected,
-                      const std::vector<std::array<float, N>>& actual, float tolerance) {
-    if (expected.size() != actual.size()) {
-        return "count " + std::to_string(actual.size()) + ", expected " +
-               std::to_string(expected.size());
-    }
-    const double cell = 2.0 * tolerance;
-    auto anchor = [](const std::array<float, N>& item) {
-        std::array<double, 3> a{0, 0, 0};
-        for (std::size_t k = 0; k < N; ++k) {
-            a[k % 3] += item[k] / static_cast<double>(N / 3);
-        }
-        return a;
-    };
-    auto key = [cell](double x, double y, double z) {
-        const auto i = [cell](double v) { return static_cast<std::int64_t>(std::floor(v / cell)); };
-        return (i(x) * 73856093) ^ (i(y) * 19349663) ^ (i(z) * 83492791);
-    };
-    std::unordered_multimap<std::int64_t, std::size_t> grid;
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        const auto a = anchor(expected[i]);
-        grid.emplace(key(a[0], a[1], a[2]), i);
-    }
-    std::vector<bool> used(expected.size(), false);
-    auto same = [tolerance](const std::array<float, N>& x, const std::array<float, N>& y) {
-        for (std::size_t rotation = 0; rotation < N; rotation += 3) {
-            bool all = true;
-            for (std::size_t k = 0; k < N && all; ++k) {
-                all = std::fabs(x[k] - y[(k + rotation) % N]) <= tolerance;
-            }
-            if (all) {
-                return true;
-            }
-        }
-        return false;
-    };
-    for (const auto& item : actual) {
-        const auto a = anchor(item);
-        bool found = false;
-        for (int dx = -1; dx <= 1 && !found; ++dx) {
-            for (int dy = -1; dy <= 1 && !found; ++dy) {
-                for (int dz = -1; dz <= 1 && !found; ++dz) {
-                    const auto range =
-                        grid.equal_range(key(a[0] + dx * cell, a[1] + dy * cell, a[2] + dz * cell));
-                    for (auto it = range.first; it != range.second && !found; ++it) {
-                        if (!used[it->second] && same(expected[it->second], item)) {
-                            used[it->second] = found = true;
-                        }
-                    }
-                }
-            }
-        }
-        if (!found) {
-            return "no match for (" + std::to_string(item[0]) + ", " + std::to_string(item[1]) +
-                   ", " + std::to_string(item[2]) + ", ...)";
-        }
-    }
-    return std::string();
-}
-
-// Every position of each set lies within tolerance of one of the other: the same positions,
-// however often each occurs and whichever rounding made two of them equal or not.
-std::string Uncovered(const std::vector<Vertex>& expected, const std::vector<Vertex>& actual,
-                      float tolerance) {
-    const double cell = 2.0 * tolerance;
-    auto key = [cell](const Vertex& v, int dx, int dy, int dz) {
-        const auto i = [cell](double x, int d) {
-            return static_cast<std::int64_t>(std::floor(x / cell)) + d;
-        };
-        return (i(v[0], dx) * 73856093) ^ (i(v[1], dy) * 19349663) ^ (i(v[2], dz) * 83492791);
-    };
-    auto covered = [&](const std::vector<Vertex>& from, const std::vector<Vertex>& by) {
-        std::unordered_multimap<std::int64_t, std::size_t> grid;
-        for (std::size_t i = 0; i < by.size(); ++i) {
-            grid.emplace(key(by[i], 0, 0, 0), i);
-        }
-        for (const Vertex& v : from) {
-            bool found = false;
-            for (int d = 0; d < 27 && !found; ++d) {
-                const auto range = grid.equal_range(key(v, d % 3 - 1, d / 3 % 3 - 1, d / 9 - 1));
-                for (auto it = range.first; it != range.second && !found; ++it) {
-                    const Vertex& w = by[it->second];
-                    found = std::fabs(v[0] - w[0]) <= tolerance &&
-                            std::fabs(v[1] - w[1]) <= tolerance &&
-                            std::fabs(v[2] - w[2]) <= tolerance;
-                }
-            }
-            if (!found) {
-                return "(" + std::to_string(v[0]) + ", " + std::to_string(v[1]) + ", " +
-                       std::to_string(v[2]) + ")";
-            }
-        }
-        return std::string();
-    };
-    const std::string missing = covered(expected, actual);
-    if (!missing.empty()) {
-        return "lost " + missing;
-    }
-    const std::string extra = covered(actual, expected);
-    return extra.empty() ? extra : "new " + extra;
-}
-
-float Tolerance(const WorldGeometry& reference) {
-    return 1e-5f * std::max(reference.extent, 1e-3f);
-}
-
 // A model read with the tool's flags and mirrored into a visualization.
 struct Loaded {
     Assimp::Importer importer;
     const aiScene* scene = nullptr;
-    VELMDefaultVisualizationSceneGraphNodeHandle root;
+    velmscene::Visualization visualization;
+    velmscene::Losses losses;
+    VELMVisualizationSceneGraphNode* root = nullptr;
 };
 
 void Load(const std::string& model, Loaded& loaded) {
     loaded.scene = loaded.importer.ReadFile(ModelPath(model), ImportFlags());
     ASSERT_NE(loaded.scene, nullptr) << loaded.importer.GetErrorString();
-    velmscene::ImportReport report;
     std::string error;
-    loaded.root = velmscene::BuildVisualization(*loaded.scene, report, error);
-    ASSERT_TRUE(loaded.root) << error;
-    ASSERT_EQ(report.skippedFaces, 0);
+    ASSERT_TRUE(
+        velmscene::BuildVisualization(*loaded.scene, loaded.visualization, loaded.losses, error))
+        << error;
+    ASSERT_TRUE(loaded.visualization.exporter.GetSceneRoot(loaded.root).IsSuccess());
 }
 
 bool IsRigid(const aiMatrix4x4& m) {
@@ -294,11 +159,11 @@ void ExpectMirrors(const aiNode& source, const VELMVisualizationSceneGraphNode& 
         tessellations->GetTessellationCount(entries);
         ASSERT_EQ(entries, 1);
         tessellations->GetTessellationData(0, format, data, integers);
-        EXPECT_EQ(static_cast<int>(format), velmscene::kTriangleListFormat);
+        EXPECT_EQ(format, velmscene::kTriangleList);
         ASSERT_EQ(integers, static_cast<int>(3 * mesh.mNumFaces));
         for (unsigned int f = 0; f < mesh.mNumFaces; ++f) {
             for (int k = 0; k < 3; ++k) {
-                ASSERT_EQ(data[3 * f + k], static_cast<int>(mesh.mFaces[f].mIndices[k]));
+                ASSERT_EQ(data[3 * f + k], 3 * static_cast<int>(mesh.mFaces[f].mIndices[k]));
             }
         }
         aiColor4D diffuse;
@@ -374,10 +239,11 @@ TEST_P(ModelTest, ExportsKeepEveryVertexAndTriangle) {
         if (c.baked) {
             ASSERT_TRUE(velmscene::Bake(*loaded.root, error)) << error;
         }
-        velmscene::ExportReport report;
-        std::unique_ptr<aiScene> scene = velmscene::ToAssimpScene(*loaded.root, report, error);
+        velmscene::Losses losses;
+        std::unique_ptr<aiScene> scene =
+            velmscene::ToAssimpScene(loaded.visualization.exporter, losses, error);
         ASSERT_TRUE(scene) << error;
-        EXPECT_EQ(report.skippedEntries + report.skippedTriangles + report.skippedMeshes, 0);
+        EXPECT_FALSE(losses.Any());
         const std::string path = std::string(VELM_SCENE_SCRATCH) + "/" +
                                  std::filesystem::path(GetParam()).stem().string() + "." +
                                  c.extension;
@@ -407,9 +273,10 @@ INSTANTIATE_TEST_SUITE_P(Models, ModelTest, ::testing::ValuesIn(kModels),
 TEST(GlbExport, KeepsTheNodeTree) {
     Loaded loaded;
     ASSERT_NO_FATAL_FAILURE(Load(kModels[0], loaded));
-    velmscene::ExportReport report;
+    velmscene::Losses losses;
     std::string error;
-    std::unique_ptr<aiScene> scene = velmscene::ToAssimpScene(*loaded.root, report, error);
+    std::unique_ptr<aiScene> scene =
+        velmscene::ToAssimpScene(loaded.visualization.exporter, losses, error);
     ASSERT_TRUE(scene) << error;
     std::filesystem::create_directories(VELM_SCENE_SCRATCH);
     const std::string path = std::string(VELM_SCENE_SCRATCH) + "/tree.glb";
@@ -435,6 +302,95 @@ TEST(GlbExport, KeepsTheNodeTree) {
             stack.emplace_back(original->mChildren[i], reread->mChildren[i]);
         }
     }
+}
+
+// A mesh filled the documented way (triangles as offsets of x coordinates, as fill-scene and
+// the README build it) is written whole, and reads back as the same mesh.
+TEST(IndexRule, AMeshBuiltAsDocumentedGoesThroughUnchanged) {
+    const float corners[] = {0, 0, 0, 10, 0, 0, 10, 10, 0, 0, 10, 0};
+    const float up[] = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
+    const int triangles[] = {0, 3, 6, 0, 6, 9};
+    VELMDefaultVisualizationPointsArrayHandle points(new VELMDefaultVisualizationPointsArray);
+    VELMDefaultVisualizationNormalsArrayHandle normals(new VELMDefaultVisualizationNormalsArray);
+    VELMDefaultVisualizationTessellationArrayHandle facets(
+        new VELMDefaultVisualizationTessellationArray);
+    VELMResult result = points->SetPoints(corners, 4);
+    result &= normals->SetNormals(up, 4);
+    result &= facets->AddTessellationData(
+        VELMVisualizationTessellationArray::VIZ_TESSELLATION_FORMAT_TRIANGLE_LIST, triangles, 6);
+    VELMDefaultVisualizationMeshHandle face(new VELMDefaultVisualizationMesh);
+    result &= face->SetMeshData(points, normals, facets, nullptr, nullptr);
+    VELMDefaultVisualizationMeshBodyHandle body(new VELMDefaultVisualizationMeshBody);
+    result &= body->AddFace(face);
+    using Node = VELMDefaultVisualizationSceneGraphNode;
+    VELMDefaultVisualizationSceneGraphNodeHandle root(new Node);
+    VELMDefaultVisualizationSceneGraphNodeHandle geometry(new Node);
+    VELMDefaultVisualizationSceneGraphNodeHandle plate(new Node);
+    result &= root->SetName(Node::VELM_VIS_NODE_ROOT);
+    result &= geometry->SetName(Node::VELM_VIS_NODE_GEOMETRY);
+    result &= plate->SetName("Plate");
+    result &= plate->SetVisualizationMeshBody(body);
+    result &= geometry->AddChild(plate);
+    result &= root->AddChild(geometry);
+    ASSERT_TRUE(result.IsSuccess());
+
+    velmscene::Visualization visualization;
+    ASSERT_TRUE(visualization.exporter.SetSceneRoot(root).IsSuccess());
+    velmscene::Losses losses;
+    std::string error;
+    std::unique_ptr<aiScene> scene =
+        velmscene::ToAssimpScene(visualization.exporter, losses, error);
+    ASSERT_TRUE(scene) << error;
+    EXPECT_FALSE(losses.Any());
+    std::filesystem::create_directories(VELM_SCENE_SCRATCH);
+    const std::string path = std::string(VELM_SCENE_SCRATCH) + "/plate.ply";
+    Assimp::Exporter exporter;
+    ASSERT_EQ(exporter.Export(scene.get(), "plyb", path), AI_SUCCESS);
+    Assimp::Importer importer;
+    const aiScene* back = importer.ReadFile(path, ImportFlags());
+    ASSERT_NE(back, nullptr) << importer.GetErrorString();
+    ASSERT_EQ(back->mNumMeshes, 1u);
+    const aiMesh& mesh = *back->mMeshes[0];
+    ASSERT_EQ(mesh.mNumVertices, 4u);
+    ASSERT_EQ(mesh.mNumFaces, 2u);
+    for (unsigned int f = 0; f < 2; ++f) {
+        for (unsigned int k = 0; k < 3; ++k) {
+            const aiVector3D& p = mesh.mVertices[mesh.mFaces[f].mIndices[k]];
+            const float* expected = corners + triangles[3 * f + k];
+            EXPECT_EQ(p, aiVector3D(expected[0], expected[1], expected[2])) << f << k;
+        }
+    }
+    velmscene::Visualization reread;
+    ASSERT_TRUE(velmscene::BuildVisualization(*back, reread, losses, error)) << error;
+    EXPECT_FALSE(losses.Any());
+    VELMVisualizationSceneGraphNode* rereadRoot = nullptr;
+    ASSERT_TRUE(reread.exporter.GetSceneRoot(rereadRoot).IsSuccess());
+    std::vector<const VELMVisualizationSceneGraphNode*> stack{rereadRoot};
+    int found = 0;
+    while (!stack.empty()) {
+        const VELMVisualizationSceneGraphNode* node = stack.back();
+        stack.pop_back();
+        for (VELMVisualizationSceneGraphNode* child : velmscene::ChildrenOf(*node)) {
+            stack.push_back(child);
+        }
+        VELMVisualizationMeshBody* held = nullptr;
+        VELMVisualizationMesh* first = nullptr;
+        VELMVisualizationTessellationArray* entries = nullptr;
+        VELMVisualizationColor* color = nullptr;
+        if (node->GetVisualizationMeshBody(held).IsFailure() || !held ||
+            held->GetFace(0, first).IsFailure() ||
+            first->GetMeshDefinition(entries, color).IsFailure()) {
+            continue;
+        }
+        VELMVisualizationTessellationArray::VELMVisualizationTessellationFormat format{};
+        const int* data = nullptr;
+        int count = 0;
+        ASSERT_TRUE(entries->GetTessellationData(0, format, data, count).IsSuccess());
+        EXPECT_EQ(format, velmscene::kTriangleList);
+        EXPECT_EQ(std::vector<int>(data, data + count), std::vector<int>(triangles, triangles + 6));
+        ++found;
+    }
+    EXPECT_EQ(found, 1);
 }
 
 // assimp's matrices act on column vectors, the library's on row vectors: the converted
@@ -470,22 +426,7 @@ TEST(TransformConvention, MapsPointsAsAssimpDoes) {
     }
 }
 
-// Runs the tool, returns its exit code and what it wrote on both streams.
-int RunTool(const std::string& arguments, std::string& output) {
-    const std::string command = std::string("'") + VELM_SCENE_TOOL + "' " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        return -1;
-    }
-    char buffer[4096];
-    std::size_t read = 0;
-    output.clear();
-    while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        output.append(buffer, read);
-    }
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+using velmscene::testing::RunTool;
 
 TEST(Tool, UnreadableFilesGetAnErrorAndExitCodeTwo) {
     // An OFF file with fewer faces than its header announces leaves a face without indices,
@@ -509,16 +450,30 @@ TEST(Tool, UnreadableFilesGetAnErrorAndExitCodeTwo) {
     }
 }
 
+std::string Scratch(const std::string& name) {
+    std::filesystem::create_directories(VELM_SCENE_SCRATCH);
+    const std::string path = std::string(VELM_SCENE_SCRATCH) + "/" + name;
+    std::filesystem::remove(path);
+    return path;
+}
+
+void WriteFile(const std::string& path, const char* text) {
+    FILE* file = std::fopen(path.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs(text, file);
+    std::fclose(file);
+}
+
 TEST(Tool, PrintsTheTreeWithTheVisualizationsCountsAndWrites) {
     Loaded loaded;
     ASSERT_NO_FATAL_FAILURE(Load(kModels[3], loaded));
     const velmscene::SceneCounts counts = velmscene::Count(*loaded.root);
-    std::filesystem::create_directories(VELM_SCENE_SCRATCH);
-    const std::string out = std::string(VELM_SCENE_SCRATCH) + "/tool.obj";
-    std::filesystem::remove(out);
+    const std::string out = Scratch("tool.obj");
     std::string output;
     ASSERT_EQ(
-        RunTool("import '" + ModelPath(kModels[3]) + "' --bake --export '" + out + "'", output), 0)
+        RunTool("import '" + ModelPath(kModels[3]) + "' --bake --allow-loss --export '" + out + "'",
+                output),
+        0)
         << output;
     EXPECT_EQ(output.rfind("Root\n  Geometry\n", 0), 0u) << output;
     const std::string totals = "nodes " + std::to_string(counts.nodes) + ", meshes " +
@@ -536,8 +491,212 @@ TEST(Tool, PrintsTheTreeWithTheVisualizationsCountsAndWrites) {
     }
     EXPECT_EQ(counts.nodes, fileNodes);
     EXPECT_TRUE(std::filesystem::exists(out));
-    EXPECT_EQ(RunTool("import '" + ModelPath(kModels[3]) + "' --export out.fbx", output), 1);
-    EXPECT_EQ(RunTool("import", output), 1);
+}
+
+// Data the visualization or the output cannot hold is counted on stderr and fails the run,
+// with nothing written, unless --allow-loss accepts it.
+TEST(Tool, ReportsEveryLossAndFailsUnlessAllowed) {
+    Loaded loaded;
+    ASSERT_NO_FATAL_FAILURE(Load(kModels[3], loaded));
+    unsigned int uvSets = 0;
+    for (unsigned int m = 0; m < loaded.scene->mNumMeshes; ++m) {
+        uvSets += loaded.scene->mMeshes[m]->GetNumUVChannels();
+    }
+    ASSERT_GT(uvSets, 0u);
+    const std::string model = "'" + ModelPath(kModels[3]) + "'";
+    const std::string out = Scratch("lossy.glb");
+    std::string output;
+    EXPECT_EQ(RunTool("import " + model + " --export '" + out + "'", output), 4) << output;
+    EXPECT_NE(output.find("left out " + std::to_string(uvSets) + " texture coordinate sets\n"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("--allow-loss accepts it"), std::string::npos) << output;
+    EXPECT_FALSE(std::filesystem::exists(out));
+
+    // The writer's losses: stl keeps no node tree, so an unbaked model with transforms loses
+    // them, and the written file is removed again.
+    const std::string stl = Scratch("unbaked.stl");
+    EXPECT_EQ(RunTool("import " + model + " --allow-loss --export '" + stl + "'", output), 0)
+        << output;
+    EXPECT_NE(output.find(stl + ": left out "), std::string::npos) << output;
+    EXPECT_NE(output.find("node transforms (stl has no node tree: use --bake)"), std::string::npos)
+        << output;
+    std::filesystem::remove(stl);
+    const std::string lines = Scratch("lines.obj");
+    const std::string lineStl = Scratch("lines.stl");
+    ASSERT_NO_FATAL_FAILURE(WriteFile(lines, "v 0 0 0\nv 1 0 0\nv 1 1 0\nl 1 2 3\n"));
+    EXPECT_EQ(RunTool("import '" + lines + "' --export '" + lineStl + "'", output), 4) << output;
+    EXPECT_NE(output.find("left out 2 line segments (stl has triangles only)"), std::string::npos)
+        << output;
+    EXPECT_FALSE(std::filesystem::exists(lineStl));
+}
+
+// The command line is checked before any work: a bad export extension or argument is found
+// even when the input does not exist.
+TEST(Tool, ChecksTheCommandLineFirstAndDescribesItself) {
+    const struct {
+        const char* arguments;
+        int code;
+    } cases[] = {
+        {"import /no/such/file.obj --export out.fbx", 1},
+        {"import /no/such/file.obj --export out", 1},
+        {"import /no/such/file.obj --frobnicate", 1},
+        {"import /no/such/file.obj other.obj", 1},
+        {"import", 1},
+        {"frobnicate", 1},
+        {"", 1},
+        {"import /no/such/file.obj --export out.glb", 2},
+    };
+    std::string output;
+    for (const auto& c : cases) {
+        EXPECT_EQ(RunTool(c.arguments, output), c.code) << c.arguments << "\n" << output;
+    }
+    for (const char* help : {"--help", "-h", "import --help"}) {
+        EXPECT_EQ(RunTool(help, output), 0) << help;
+        for (const char* word : {"import FILE", "--bake", "--export OUT", "--allow-loss",
+                                 "bench FILE", "--format", "--repeat", "exit codes"}) {
+            EXPECT_NE(output.find(word), std::string::npos) << help << ": " << word;
+        }
+    }
+}
+
+// Lines and points go in as wire and point bodies (polylines of joined segments, point sets)
+// and come out again, through glb and obj, in the same places.
+TEST(Tool, KeepsLinesAndPoints) {
+    const std::string source = Scratch("lines-points.obj");
+    ASSERT_NO_FATAL_FAILURE(WriteFile(source, "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n"
+                                              "v 5 5 5\nv 6 6 6\nv 7 7 7\nv 8 8 8\n"
+                                              "f 1 2 3\nl 1 2 3 4 1\nl 5 6\np 7\np 8\n"));
+    WorldGeometry reference = ReadWorld(source);
+    ASSERT_EQ(reference.segments.size(), 5u);
+    ASSERT_EQ(reference.points.size(), 2u);
+    std::string previous = source;
+    std::string output;
+    for (const char* extension : {"glb", "obj", "glb"}) {
+        const std::string out = Scratch(std::string("lines-points-") + extension + "." + extension);
+        ASSERT_EQ(RunTool("import '" + previous + "' --bake --export '" + out + "'", output), 0)
+            << output;
+        EXPECT_EQ(velmscene::testing::Compare(reference, ReadWorld(out)), "") << extension;
+        previous = out;
+    }
+    // From the glb, whose segments share their ends, the closed run is one closed chain.
+    Loaded loaded;
+    loaded.scene = loaded.importer.ReadFile(previous, ImportFlags());
+    ASSERT_NE(loaded.scene, nullptr);
+    std::string error;
+    ASSERT_TRUE(
+        velmscene::BuildVisualization(*loaded.scene, loaded.visualization, loaded.losses, error));
+    EXPECT_FALSE(loaded.losses.Any());
+    loaded.visualization.exporter.GetSceneRoot(loaded.root);
+    const velmscene::SceneCounts counts = velmscene::Count(*loaded.root);
+    EXPECT_EQ(counts.triangles, 1);
+    EXPECT_EQ(counts.segments, 5);
+    EXPECT_EQ(counts.points, 2);
+    std::vector<std::vector<int>> chains;
+    std::vector<VELMVisualizationSceneGraphNode*> stack{loaded.root};
+    while (!stack.empty()) {
+        VELMVisualizationSceneGraphNode* node = stack.back();
+        stack.pop_back();
+        for (VELMVisualizationSceneGraphNode* child : velmscene::ChildrenOf(*node)) {
+            stack.push_back(child);
+        }
+        VELMVisualizationWireBody* wires = nullptr;
+        int count = 0;
+        if (node->GetVisualizationWireBody(wires).IsFailure() || !wires) {
+            continue;
+        }
+        wires->GetWireCount(count);
+        for (int i = 0; i < count; ++i) {
+            VELMVisualizationWire* wire = nullptr;
+            VELMVisualizationLineDefinitionArray* definition = nullptr;
+            VELMVisualizationColor* color = nullptr;
+            VELMVisualizationLineDefinitionArray::VELMVisualizationLineFormat format{};
+            const int* data = nullptr;
+            int integers = 0;
+            wires->GetWire(i, wire);
+            ASSERT_TRUE(wire->GetLineDefinition(definition, color).IsSuccess());
+            definition->GetLineDefinitionData(format, data, integers);
+            std::vector<int> chain(data, data + integers);
+            chain.insert(chain.begin(), format);
+            chains.push_back(chain);
+        }
+    }
+    std::sort(chains.begin(), chains.end());
+    EXPECT_EQ(chains, (std::vector<std::vector<int>>{{velmscene::kOpenChain, 0, 3},
+                                                     {velmscene::kClosedChain, 0, 3, 6, 9}}));
+}
+
+// A camera on a moved and turned node: a view and a capture with the camera in world space,
+// and an aiCamera again on the way out, on the node of its name. A file with nothing else is
+// read, and said to be empty.
+TEST(Tool, KeepsCamerasAsViewsAndReadsAnEmptyScene) {
+    const std::string file = Scratch("camera.gltf");
+    ASSERT_NO_FATAL_FAILURE(
+        WriteFile(file, R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}],
+                  "nodes": [{"name": "Eye", "camera": 0, "translation": [10, 0, 0],
+                             "rotation": [0, 0, 0.70710678, 0.70710678]}],
+                  "cameras": [{"type": "perspective", "perspective": {"yfov": 0.5}}]})"));
+    std::string output;
+    EXPECT_EQ(RunTool("import '" + file + "' --allow-loss", output), 0) << output;
+    EXPECT_NE(output.find("views 1, captures 1\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("the scene is empty: nothing to draw\n"), std::string::npos) << output;
+
+    // A glTF camera looks along -z with +y up; the node turns it a quarter about z. Its
+    // position is the node's as assimp places it (assimp's glTF reader also copies the node's
+    // translation into the camera's own position).
+    const aiVector3D look(0, 0, -1), up(-1, 0, 0);
+    Loaded loaded;
+    loaded.scene = loaded.importer.ReadFile(file, ImportFlags());
+    ASSERT_NE(loaded.scene, nullptr);
+    ASSERT_EQ(loaded.scene->mNumCameras, 1u);
+    const aiNode* eyeNode = loaded.scene->mRootNode->FindNode("Eye");
+    ASSERT_NE(eyeNode, nullptr);
+    const aiVector3D eye = eyeNode->mTransformation * loaded.scene->mCameras[0]->mPosition;
+    std::string error;
+    ASSERT_TRUE(
+        velmscene::BuildVisualization(*loaded.scene, loaded.visualization, loaded.losses, error));
+    VELMVisualizationCaptureArray* captures = nullptr;
+    VELMVisualizationViewArray* views = nullptr;
+    VELMVisualizationCapture* capture = nullptr;
+    VELMVisualizationView* view = nullptr;
+    VELMVisualizationCamera* held = nullptr;
+    ASSERT_TRUE(loaded.visualization.exporter.GetCaptures(captures).IsSuccess());
+    ASSERT_TRUE(loaded.visualization.exporter.GetViews(views).IsSuccess());
+    ASSERT_TRUE(captures->GetCapture(0, capture).IsSuccess());
+    ASSERT_TRUE(views->GetView(0, view).IsSuccess());
+    ASSERT_TRUE(capture->GetCamera(held).IsSuccess());
+    VELMString name;
+    view->GetDisplayName(name);
+    EXPECT_EQ(name.toUTF8(), "Eye");
+    float angle = 0;
+    ASSERT_TRUE(held->GetPerspectiveViewAngle(angle).IsSuccess());
+    EXPECT_NEAR(angle, 2 * loaded.scene->mCameras[0]->mHorizontalFOV * 180 / M_PI, 1e-3);
+    aiVector3D first, second, vector;
+    ASSERT_TRUE(held->GetOrientation(&first.x, &second.x, &vector.x).IsSuccess());
+    const auto near = [](const aiVector3D& a, const aiVector3D& b) {
+        return (a - b).Length() < 1e-5f;
+    };
+    EXPECT_TRUE(near(first, eye));
+    EXPECT_TRUE(near((second - first).Normalize(), look));
+    EXPECT_TRUE(near(vector, up));
+
+    velmscene::Losses losses;
+    std::unique_ptr<aiScene> written =
+        velmscene::ToAssimpScene(loaded.visualization.exporter, losses, error);
+    ASSERT_TRUE(written) << error;
+    EXPECT_FALSE(losses.Any());
+    ASSERT_EQ(written->mNumCameras, 1u);
+    const aiCamera& again = *written->mCameras[0];
+    EXPECT_STREQ(again.mName.C_Str(), "Eye");
+    aiMatrix4x4 world;
+    for (const aiNode* node = written->mRootNode->FindNode(again.mName); node;
+         node = node->mParent) {
+        world = node->mTransformation * world;
+    }
+    EXPECT_TRUE(near(world * again.mPosition, eye));
+    EXPECT_TRUE(near((aiMatrix3x3(world) * again.mLookAt).Normalize(), look));
+    EXPECT_TRUE(near(aiMatrix3x3(world) * again.mUp, up));
+    EXPECT_NEAR(again.mHorizontalFOV, loaded.scene->mCameras[0]->mHorizontalFOV, 1e-6);
 }
 
 } // namespace

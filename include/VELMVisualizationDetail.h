@@ -6,39 +6,52 @@
 #include "VELMReferenceCount.h"
 #include "VELMResult.h"
 
-// Implementation helpers of the library's containers; hosts have no need of them.
+// The two member types that the default classes' layouts are made of and hosts never use: a
+// counted pointer and a counted list. Installed because the class headers include it, kept out
+// of the umbrella header and inside a namespace of its own. Both release through VELMRelease,
+// the one release idiom.
 
-// The release idiom: lower the count, delete at 0, null the pointer. Null is left alone.
-template <class T> void VELMRelease(T*& object) {
-    if (object) {
-        VELMReferenceCount* counted = object;
-        object = nullptr;
-        counted->LowerReference();
-        if (counted->GetReferenceCount() == 0) {
-            delete counted;
-        }
-    }
-}
+namespace velm_detail {
 
-// Makes a counted pointer member hold incoming: raises incoming first, then releases what the
-// member held, so passing the object already held keeps it alive and held once.
-template <class T, class U> void VELMReplaceCounted(T*& member, U* incoming) {
-    if (incoming) {
-        incoming->RaiseReference();
-    }
-    T* outgoing = member;
-    member = incoming;
-    VELMRelease(outgoing);
-}
-
-// An ordered list of counted pointers: Add raises the object, Clear and destruction release
-// every member, first to last. Get lends a member without a reference.
-template <class T> class VELMCountedList {
+// One counted member, the size of a plain pointer: holding an object is holding one raised
+// reference on it. Not copyable; the default classes' copies read their sources through the
+// interfaces instead.
+template <class T> class CountedPtr {
 public:
-    VELMCountedList() = default;
-    VELMCountedList(const VELMCountedList&) = delete;
-    VELMCountedList& operator=(const VELMCountedList&) = delete;
-    ~VELMCountedList() { Clear(); }
+    CountedPtr() = default;
+    CountedPtr(const CountedPtr&) = delete;
+    CountedPtr& operator=(const CountedPtr&) = delete;
+    // Releases the object held.
+    ~CountedPtr() { Reset(); }
+
+    // Holds incoming, or nothing for null: raises incoming first, then releases the object held
+    // before, so that passing the object already held keeps it, held once, count unchanged. The
+    // release comes last since destroying the old object may reach this member again.
+    void Reset(T* incoming = nullptr) {
+        if (incoming) {
+            incoming->RaiseReference();
+        }
+        T* outgoing = m_object;
+        m_object = incoming;
+        VELMRelease(outgoing);
+    }
+
+    // Lend the held pointer, null when empty: no count change.
+    operator T*() const { return m_object; }
+    T* operator->() const { return m_object; }
+
+private:
+    T* m_object = nullptr;
+};
+
+// An ordered list of counted members: Add raises the object, Clear and destruction release
+// every member, first to last. Get lends a member without a reference.
+template <class T> class CountedList {
+public:
+    CountedList() = default;
+    CountedList(const CountedList&) = delete;
+    CountedList& operator=(const CountedList&) = delete;
+    ~CountedList() { Clear(); }
 
     int Count() const { return m_items.Count(); }
     // The member at index, or null outside 0..Count()-1.
@@ -70,7 +83,10 @@ public:
         if (!object || index < 0 || index >= m_items.Count()) {
             return VELM_RESULT_INVALID_ARGUMENT;
         }
-        VELMReplaceCounted(m_items[index], object);
+        object->RaiseReference();
+        T* outgoing = m_items[index];
+        m_items[index] = object;
+        VELMRelease(outgoing);
         return VELM_RESULT_SUCCESS;
     }
 
@@ -99,3 +115,5 @@ public:
 private:
     VELMDynamicArray<T*> m_items;
 };
+
+} // namespace velm_detail

@@ -1,0 +1,70 @@
+#pragma once
+
+// The tessellated side of a STEP file, read from Open CASCADE's entity model: the triangulated
+// faces it keeps as unrecognised entities (their parameters read through the generic access),
+// the tessellated annotation occurrences it recognises but does not translate, and the
+// annotations each saved view's draughting model lists.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <Standard_Handle.hxx>
+
+class StepData_StepModel;
+
+namespace velmscene {
+namespace step {
+
+struct TessellatedFace {
+    int fileId = 0;             // the entity's number in the file (#N)
+    std::vector<float> xyz;     // one vertex per used coordinate
+    std::vector<float> normals; // per vertex; empty when the face has none
+    std::vector<int> triangles; // vertex numbers, three per triangle
+    int strips = 0;
+    int fans = 0;
+    bool hasColor = false;
+    double rgb[3] = {0, 0, 0};
+    double alpha = 1;
+};
+
+// A tessellated solid or shell and the faces it lists (indices into the faces).
+struct TessellatedGroup {
+    std::string name;
+    int fileId = 0;
+    std::vector<int> faces;
+};
+
+struct TessellatedAnnotation {
+    std::string name;
+    int fileId = 0;
+    std::vector<std::vector<float>> polylines; // each curve of each curve set, xyz per point
+    bool hasColor = false;
+    double rgb[3] = {0, 0, 0};
+    std::vector<int> faces; // file numbers of the triangulated faces it applies to
+};
+
+struct TessellatedContent {
+    std::vector<TessellatedFace> faces;
+    std::vector<TessellatedGroup> groups;
+    std::vector<TessellatedAnnotation> annotations;
+    // View (camera) name to the file numbers of the annotation occurrences its draughting model
+    // shows.
+    std::map<std::string, std::vector<int>> viewAnnotations;
+};
+
+// Triangles of strips and fans over vertex numbers: a strip's k-th triangle alternates its
+// winding so that all face the same way; triangles with a repeated vertex (the joints of
+// strips) are dropped.
+void AppendStripTriangles(const std::vector<int>& strip, std::vector<int>& triangles);
+void AppendFanTriangles(const std::vector<int>& fan, std::vector<int>& triangles);
+
+// Reads what the model holds. The file's own text is consulted only for the references Open
+// CASCADE drops because it does not know the face's type: the targets of styled items (the
+// faces' colours) and of geometric item usages (the faces annotations apply to). False, with
+// error, when a face is malformed.
+bool ReadTessellated(const Handle(StepData_StepModel) & model, const std::string& path,
+                     TessellatedContent& content, std::string& error);
+
+} // namespace step
+} // namespace velmscene

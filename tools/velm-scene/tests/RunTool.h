@@ -1,0 +1,29 @@
+#pragma once
+
+// Runs the velm-scene tool of the build for the tests.
+
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+
+namespace velmscene::testing {
+
+// Runs the tool with arguments (quoted by the caller), returns its exit code and what it
+// wrote on both streams.
+inline int RunTool(const std::string& arguments, std::string& output) {
+    const std::string command = std::string("'") + VELM_SCENE_TOOL + "' " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        return -1;
+    }
+    char buffer[4096];
+    std::size_t read = 0;
+    output.clear();
+    while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        output.append(buffer, read);
+    }
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+} // namespace velmscene::testing
