@@ -43,12 +43,9 @@ template <class T> VELMReferenceCount* TakeOver(VELMHandle<T>& handle) {
     return object;
 }
 
-// Assigned from one empty handle instead of a new one, which would cost a construction and a
-// destruction for every member released.
 template <class T> void ReleaseInPlace(VELMHandle<T>& handle) {
-    static const VELMHandle<T> empty;
     if (static_cast<T*>(handle)) {
-        handle = empty;
+        handle = VELMHandle<T>();
     }
 }
 

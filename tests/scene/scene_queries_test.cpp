@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "TestSupport.h"
 #include "VELMVisualizationRep.h"
@@ -222,10 +223,21 @@ public:
     }
 };
 
-// Releases a ring of nodes that only hold each other: from's reference on to is cut.
-void ReleaseRing(Node* from, Node* to) {
-    NodeHandle keep(to);
-    CutCycle(from, to);
+// Releases from's children through handles of the test's own, after cutting from's references
+// on them: a ring through from would otherwise hold itself alive.
+void ReleaseChildrenOf(Node* from) {
+    int count = 0;
+    from->GetChildCount(count);
+    std::vector<VELMVisualizationSceneGraphNodeHandle> held;
+    for (int i = 0; i < count; ++i) {
+        VELMVisualizationSceneGraphNode* child = nullptr;
+        from->GetChildAt(i, child);
+        held.emplace_back(child);
+    }
+    from->DetachChildren(); // the references stay with the children: lowered here
+    for (auto& child : held) {
+        child->LowerReference();
+    }
 }
 
 // Lends a root that it does not hold (a host's exporter of its own ownership).
@@ -253,7 +265,7 @@ TEST(SceneQueries, NodesHeldOnceStillEndEveryCycle) {
         LendingExporter exporter(start);
         EXPECT_TRUE(VELMVizUtils::HasPmiVizButNoBRepViz(&exporter));
         EXPECT_TRUE(VELMVizUtils::HasNoBRepViz(&exporter));
-        ReleaseRing(a, start);
+        ReleaseChildrenOf(a);
     }
     {
         // A ring of nodes held once each, reached only through a host node that does not
@@ -268,7 +280,7 @@ TEST(SceneQueries, NodesHeldOnceStillEndEveryCycle) {
         EXPECT_TRUE(answers.noBRep);
         EXPECT_TRUE(answers.pmiOnly);
         host->borrowed = nullptr;
-        ReleaseRing(d, e);
+        ReleaseChildrenOf(d);
     }
 }
 
