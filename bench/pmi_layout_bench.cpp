@@ -36,6 +36,18 @@ VELMDefaultVisualizationPolyline* NewLine(float x0, float y0, float x1, float y1
     return line;
 }
 
+// A text along x in the plane z = 0, anchored at (x, 1, 0).
+void AddText(VELMDefaultVisualizationPMIBody* body, float x, const char* string) {
+    float anchor[3] = {x, 1.0f, 0.0f};
+    float direction[3] = {1.0f, 0.0f, 0.0f};
+    float normal[3] = {0.0f, 0.0f, 1.0f};
+    auto* properties = new VELMDefaultVisualizationTextProperties;
+    properties->SetTextProperties(anchor, direction, normal);
+    auto* text = new VELMDefaultVisualizationText;
+    text->SetText(string, properties, nullptr, nullptr);
+    body->AddText(text);
+}
+
 // One annotation, its frame shifted by offset so that no two bodies share coordinates.
 VELMDefaultVisualizationPMIBody* NewAnnotation(float offset) {
     auto* body = new VELMDefaultVisualizationPMIBody;
@@ -47,14 +59,7 @@ VELMDefaultVisualizationPMIBody* NewAnnotation(float offset) {
     body->AddWire(NewLine(offset, 0.0f, end, 0.0f));
     body->AddWire(NewLine(offset, kHeight, end, kHeight));
 
-    float anchor[3] = {offset + 1.0f, 1.0f, 0.0f};
-    float direction[3] = {1.0f, 0.0f, 0.0f};
-    float normal[3] = {0.0f, 0.0f, 1.0f};
-    auto* properties = new VELMDefaultVisualizationTextProperties;
-    properties->SetTextProperties(anchor, direction, normal);
-    auto* text = new VELMDefaultVisualizationText;
-    text->SetText("A\u25C6B\u25C6C\u25C6D", properties, nullptr, nullptr);
-    body->AddText(text);
+    AddText(body, offset + 1.0f, "A\u25C6B\u25C6C\u25C6D");
     return body;
 }
 
@@ -103,14 +108,7 @@ VELMDefaultVisualizationPMIBody* NewIdenticalLinesAnnotation(int lineCount) {
     for (int i = 0; i < lineCount; ++i) {
         body->AddWire(NewLine(0.0f, 0.0f, 0.0f, kHeight));
     }
-    float anchor[3] = {1.0f, 1.0f, 0.0f};
-    float direction[3] = {1.0f, 0.0f, 0.0f};
-    float normal[3] = {0.0f, 0.0f, 1.0f};
-    auto* properties = new VELMDefaultVisualizationTextProperties;
-    properties->SetTextProperties(anchor, direction, normal);
-    auto* text = new VELMDefaultVisualizationText;
-    text->SetText("A\u25C6B", properties, nullptr, nullptr);
-    body->AddText(text);
+    AddText(body, 1.0f, "A\u25C6B");
     return body;
 }
 

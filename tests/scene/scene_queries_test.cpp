@@ -284,33 +284,31 @@ TEST(SceneQueries, NodesHeldOnceStillEndEveryCycle) {
     }
 }
 
+// Hangs depth levels below top, each level holding the next links times; gives the last level.
+Node* HangChain(Node* top, int depth, int links) {
+    for (int i = 0; i < depth; ++i) {
+        Node* next = Group("Level", {});
+        for (int k = 0; k < links; ++k) {
+            top->AddChild(next);
+        }
+        top = next;
+    }
+    return top;
+}
+
 // Every level holds the next one twice, so a walk that went down every path would take 2^60
 // steps.
 TEST(SceneQueries, ADagOfTwoToTheSixtyPathsIsWalkedOnce) {
     NodeHandle root(Group("Root", {}));
-    Node* last = root;
-    for (int i = 0; i < 60; ++i) {
-        Node* next = Group("Level", {});
-        last->AddChild(next);
-        last->AddChild(next);
-        last = next;
-    }
-    last->AddChild(Leaf("M", Body::kMesh));
+    HangChain(root, 60, 2)->AddChild(Leaf("M", Body::kMesh));
     const Answers answers = Ask(root);
     EXPECT_FALSE(answers.noBRep);
     EXPECT_FALSE(answers.pmiOnly);
 }
 
 TEST(SceneQueries, AChainOfTwoHundredThousandNodes) {
-    constexpr int kDepth = 200000;
     NodeHandle root(Group("Root", {}));
-    Node* last = root;
-    for (int i = 0; i < kDepth; ++i) {
-        Node* next = Group("Level", {});
-        last->AddChild(next);
-        last = next;
-    }
-    last->AddChild(Leaf("PMI", Body::kPMI));
+    HangChain(root, 200000, 1)->AddChild(Leaf("PMI", Body::kPMI));
     const Answers answers = Ask(root);
     EXPECT_TRUE(answers.noBRep);
     EXPECT_TRUE(answers.pmiOnly);
