@@ -300,7 +300,8 @@ VELMDefaultVisualizationViewArrayHandle NewViews() {
 VELMDefaultVisualizationCaptureArrayHandle NewCaptures() {
     VELMDefaultVisualizationCameraHandle camera(new VELMDefaultVisualizationCamera);
     camera->SetCameraName("Top");
-    camera->SetOrthographicCamera(1.0f);
+    // The zoom factor is the width of the view window in model units: the block and its frame.
+    camera->SetOrthographicCamera(60.0f);
     const float eye[3] = {37.0f, 20.0f, 120.0f};
     const float target[3] = {37.0f, 20.0f, 0.0f};
     const float up[3] = {0.0f, 1.0f, 0.0f};

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "DemoScene.h"
 #include "PrimitiveFixtures.h"
 #include "ScenarioDriver.h"
+#include "SteppedScene.h"
 #include "VELMVisualizationRep.h"
 
 // Mesh, wire and point bodies whose members share their arrays, placed by a transform: each
@@ -12,7 +12,7 @@
 // as it was, and the shared arrays never move. A body that reports SUCCESS has placed every
 // member.
 
-using namespace demo_scene;
+using namespace stepped_scene;
 
 namespace {
 std::vector<float> SquareShifted(float x, float y, float z) {

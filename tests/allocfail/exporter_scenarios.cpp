@@ -3,14 +3,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "DemoScene.h"
 #include "ScenarioDriver.h"
+#include "SteppedScene.h"
 #include "VELMVisualizationRep.h"
 
 // The merged exporter's pre-processing over a geometry and a PMI exporter, and the scene
 // queries asked through a document while allocations fail.
 
-using namespace demo_scene;
+using namespace stepped_scene;
 
 namespace {
 // Every node below root, root included, depth first.
@@ -30,7 +30,7 @@ std::vector<std::uint64_t> Counts(const std::vector<VELMVisualizationSceneGraphN
     return counts;
 }
 
-// Two demo scenes, one behind each source exporter; the PMI source's root carries attributes,
+// Two stepped scenes, one behind each source exporter; the PMI source's root carries attributes,
 // so its "PMI" branch (which has none) is taken over as a new node inheriting them.
 struct Sources {
     VELMDocument document;
@@ -134,7 +134,7 @@ bool AnswerOrAbsence(Run& run, const char* what, Query query, bool truth, bool a
 } // namespace
 
 VELM_ALLOCFAIL_SCENARIO(SceneQueriesThroughDocuments) {
-    // A document whose exporter holds the demo's scene, one whose merged exporter builds its
+    // A document whose exporter holds the stepped scene, one whose merged exporter builds its
     // scene on demand, and one whose exporter holds only the annotations.
     Sources sources;
     if (!sources.Build(run)) {

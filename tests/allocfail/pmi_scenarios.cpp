@@ -2,14 +2,14 @@
 
 #include <vector>
 
-#include "DemoScene.h"
 #include "ScenarioDriver.h"
+#include "SteppedScene.h"
 #include "VELMVisualizationRep.h"
 
 // The frame-text layout of a PMI body, started by either of its readers, and the bodies
 // released afterwards with every text they made.
 
-using namespace demo_scene;
+using namespace stepped_scene;
 
 VELM_ALLOCFAIL_SCENARIO(PMITextLayoutFromEitherReader) {
     const std::vector<ListedText> reference = ReferenceLayout(run);

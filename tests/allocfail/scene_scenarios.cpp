@@ -3,18 +3,18 @@
 #include <cstdint>
 #include <vector>
 
-#include "DemoScene.h"
 #include "PrimitiveFixtures.h"
 #include "ScenarioDriver.h"
+#include "SteppedScene.h"
 #include "TestSupport.h"
 #include "VELMVisualizationRep.h"
 
-// The demo's scene handed to an exporter and read back, and scene graph nodes copied, assigned,
+// The stepped scene handed to an exporter and read back, and scene graph nodes copied, assigned,
 // detached and released.
 
-using namespace demo_scene;
+using namespace stepped_scene;
 
-VELM_ALLOCFAIL_SCENARIO(DemoSceneHandedToExporter) {
+VELM_ALLOCFAIL_SCENARIO(SteppedSceneHandedToExporter) {
     VELMDocument document; // outlives the exporter, which refers to it
     const std::vector<ListedText> reference = ReferenceLayout(run);
     run.Keep("reference text laid out into three cells", [&] { return reference.size() == 3; });

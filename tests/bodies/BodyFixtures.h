@@ -5,94 +5,55 @@
 
 #include "VELMVisualizationRep.h"
 
-// The member lists of the three bodies, each with its adder and its getters, so that one test
-// covers every list.
-struct PointSets {
-    using Body = VELMDefaultVisualizationPointBody;
-    using Member = VELMVisualizationPoints;
-    using Object = VELMDefaultVisualizationPoints;
-    static VELMResult Add(Body& body, Member* member) { return body.AddPointSet(member); }
+// One member list of a body, with its adder and its getters, so that one test covers every
+// list; Object is the class a test adds to it.
+template <class BodyClass, class MemberClass, class ObjectClass, auto Adder, auto Counter,
+          auto Getter>
+struct MemberList {
+    using Body = BodyClass;
+    using Member = MemberClass;
+    using Object = ObjectClass;
+    static VELMResult Add(Body& body, Member* member) { return (body.*Adder)(member); }
     static int Count(Body& body) {
         int count = -1;
-        body.GetPointSetCount(count);
+        (body.*Counter)(count);
         return count;
     }
     static VELMResult Get(Body& body, int index, Member*& member) {
-        return body.GetPointSet(index, member);
-    }
-};
-struct Wires {
-    using Body = VELMDefaultVisualizationWireBody;
-    using Member = VELMVisualizationWire;
-    using Object = VELMDefaultVisualizationPolyline;
-    static VELMResult Add(Body& body, Member* member) { return body.AddWire(member); }
-    static int Count(Body& body) {
-        int count = -1;
-        body.GetWireCount(count);
-        return count;
-    }
-    static VELMResult Get(Body& body, int index, Member*& member) {
-        return body.GetWire(index, member);
-    }
-};
-struct Faces {
-    using Body = VELMDefaultVisualizationMeshBody;
-    using Member = VELMVisualizationMesh;
-    using Object = VELMDefaultVisualizationMesh;
-    static VELMResult Add(Body& body, Member* member) { return body.AddFace(member); }
-    static int Count(Body& body) {
-        int count = -1;
-        body.GetFaceCount(count);
-        return count;
-    }
-    static VELMResult Get(Body& body, int index, Member*& member) {
-        return body.GetFace(index, member);
-    }
-};
-struct Edges {
-    using Body = VELMDefaultVisualizationMeshBody;
-    using Member = VELMVisualizationWire;
-    using Object = VELMDefaultVisualizationWire;
-    static VELMResult Add(Body& body, Member* member) { return body.AddEdge(member); }
-    static int Count(Body& body) {
-        int count = -1;
-        body.GetEdgeCount(count);
-        return count;
-    }
-    static VELMResult Get(Body& body, int index, Member*& member) {
-        return body.GetEdge(index, member);
+        return (body.*Getter)(index, member);
     }
 };
 
-struct PMIWires {
-    using Body = VELMDefaultVisualizationPMIBody;
-    using Member = VELMVisualizationWire;
-    using Object = VELMDefaultVisualizationPolyline;
-    static VELMResult Add(Body& body, Member* member) { return body.AddWire(member); }
-    static int Count(Body& body) {
-        int count = -1;
-        body.GetWireCount(count);
-        return count;
-    }
-    static VELMResult Get(Body& body, int index, Member*& member) {
-        return body.GetWire(index, member);
-    }
-};
+// The lists of the four bodies. Named types rather than aliases, so that typed tests print them.
+struct PointSets
+    : MemberList<VELMDefaultVisualizationPointBody, VELMVisualizationPoints,
+                 VELMDefaultVisualizationPoints, &VELMDefaultVisualizationPointBody::AddPointSet,
+                 &VELMDefaultVisualizationPointBody::GetPointSetCount,
+                 &VELMDefaultVisualizationPointBody::GetPointSet> {};
+struct Wires
+    : MemberList<VELMDefaultVisualizationWireBody, VELMVisualizationWire,
+                 VELMDefaultVisualizationPolyline, &VELMDefaultVisualizationWireBody::AddWire,
+                 &VELMDefaultVisualizationWireBody::GetWireCount,
+                 &VELMDefaultVisualizationWireBody::GetWire> {};
+struct Faces : MemberList<VELMDefaultVisualizationMeshBody, VELMVisualizationMesh,
+                          VELMDefaultVisualizationMesh, &VELMDefaultVisualizationMeshBody::AddFace,
+                          &VELMDefaultVisualizationMeshBody::GetFaceCount,
+                          &VELMDefaultVisualizationMeshBody::GetFace> {};
+struct Edges : MemberList<VELMDefaultVisualizationMeshBody, VELMVisualizationWire,
+                          VELMDefaultVisualizationWire, &VELMDefaultVisualizationMeshBody::AddEdge,
+                          &VELMDefaultVisualizationMeshBody::GetEdgeCount,
+                          &VELMDefaultVisualizationMeshBody::GetEdge> {};
+struct PMIWires
+    : MemberList<VELMDefaultVisualizationPMIBody, VELMVisualizationWire,
+                 VELMDefaultVisualizationPolyline, &VELMDefaultVisualizationPMIBody::AddWire,
+                 &VELMDefaultVisualizationPMIBody::GetWireCount,
+                 &VELMDefaultVisualizationPMIBody::GetWire> {};
 // Texts without a separator, which the layout leaves as they are.
-struct PMITexts {
-    using Body = VELMDefaultVisualizationPMIBody;
-    using Member = VELMVisualizationText;
-    using Object = VELMDefaultVisualizationText;
-    static VELMResult Add(Body& body, Member* member) { return body.AddText(member); }
-    static int Count(Body& body) {
-        int count = -1;
-        body.GetTextCount(count);
-        return count;
-    }
-    static VELMResult Get(Body& body, int index, Member*& member) {
-        return body.GetText(index, member);
-    }
-};
+struct PMITexts
+    : MemberList<VELMDefaultVisualizationPMIBody, VELMVisualizationText,
+                 VELMDefaultVisualizationText, &VELMDefaultVisualizationPMIBody::AddText,
+                 &VELMDefaultVisualizationPMIBody::GetTextCount,
+                 &VELMDefaultVisualizationPMIBody::GetText> {};
 
 // Every member a body lends, list after list, read back through its getters.
 template <class List> void AppendMembers(typename List::Body& body, std::vector<const void*>& out) {

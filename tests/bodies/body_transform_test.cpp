@@ -6,27 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "FloatBits.h"
 #include "TestSupport.h"
+#include "TransformBuilders.h"
 #include "VELMVisualizationRep.h"
 #include "primitives/PrimitiveFixtures.h"
 
 namespace {
-VELMDefaultVisualizationTransform Placement(float dx) {
-    const float matrix[3][3] = {{0.6f, 0.8f, 0.1f}, {-0.8f, 0.6f, 0.3f}, {0.25f, -0.5f, 1.5f}};
-    const float translation[3] = {dx, -7.0f, 1e-3f};
-    VELMDefaultVisualizationTransform transform;
-    transform.SetTransform(matrix, translation);
-    return transform;
-}
-
-std::vector<std::uint32_t> Bits(const std::vector<float>& floats) {
-    std::vector<std::uint32_t> bits(floats.size());
-    if (!floats.empty()) {
-        std::memcpy(bits.data(), floats.data(), floats.size() * sizeof(float));
-    }
-    return bits;
-}
-
 // One points array and one normals array shared by every member of three bodies: two faces
 // and an edge of a mesh body, a point set of a point body, and a polyline that a wire body
 // holds twice.

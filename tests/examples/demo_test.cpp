@@ -6,26 +6,23 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "DemoScene.h"
-#include "XmlCheck.h"
 
 namespace {
 
-struct DemoRun {
+struct CommandRun {
     int status = -1;
     std::string out;
 };
 
-// Runs the demo through the shell with arguments (and any environment assignments in prefix),
-// collecting its standard output.
-DemoRun RunDemo(const std::string& arguments, const std::string& prefix = "") {
-    DemoRun run;
-    const std::string command = prefix + " '" VELM_DEMO_PROGRAM "' " + arguments + " 2>/dev/null";
+// Runs a command through the shell, collecting its standard output.
+CommandRun RunCommand(const std::string& command) {
+    CommandRun run;
     std::FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) {
         return run;
@@ -37,6 +34,22 @@ DemoRun RunDemo(const std::string& arguments, const std::string& prefix = "") {
     }
     const int status = pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// Runs the demo with arguments (and any environment assignments in prefix).
+CommandRun RunDemo(const std::string& arguments, const std::string& prefix = "") {
+    return RunCommand(prefix + " '" VELM_DEMO_PROGRAM "' " + arguments + " 2>/dev/null");
+}
+
+// The value of an XPath expression over an XML file, as xmllint prints it: its last newline
+// taken off. Empty, with status non-zero, when the file is not well-formed XML.
+CommandRun XPath(const std::string& path, const std::string& expression) {
+    CommandRun run =
+        RunCommand("'" VELM_XMLLINT "' --xpath '" + expression + "' '" + path + "' 2>&1");
+    if (!run.out.empty() && run.out.back() == '\n') {
+        run.out.pop_back();
+    }
     return run;
 }
 
@@ -71,7 +84,7 @@ bool Contains(const std::string& out, const std::string& line) {
 }
 
 TEST(Demo, PrintsEveryCellsTextAtTheSameOffsetFromItsCellsBorder) {
-    const DemoRun run = RunDemo("");
+    const CommandRun run = RunDemo("");
     ASSERT_EQ(run.status, 0) << run.out;
     const std::vector<PrintedText> texts = PrintedTexts(run.out);
     ASSERT_EQ(texts.size(), static_cast<std::size_t>(demo::kFrameCellCount)) << run.out;
@@ -88,7 +101,7 @@ TEST(Demo, PrintsEveryCellsTextAtTheSameOffsetFromItsCellsBorder) {
 }
 
 TEST(Demo, PrintsTheSceneQueryAnswers) {
-    const DemoRun plain = RunDemo("", "env -u VELM_KRYD_3DREP");
+    const CommandRun plain = RunDemo("", "env -u VELM_KRYD_3DREP");
     ASSERT_EQ(plain.status, 0) << plain.out;
     // The part has a "Geometry" branch; the drawing holds its "PMI" branch alone.
     struct Case {
@@ -100,7 +113,7 @@ TEST(Demo, PrintsTheSceneQueryAnswers) {
                           {"VELM_KRYD_3DREP=2", "IsKRYD3DRepWriterON false"}};
     for (const Case& queryCase : cases) {
         SCOPED_TRACE(queryCase.environment);
-        const DemoRun run = RunDemo("", queryCase.environment);
+        const CommandRun run = RunDemo("", queryCase.environment);
         ASSERT_EQ(run.status, 0);
         EXPECT_TRUE(Contains(run.out, "part: HasNoBRepViz false, HasPmiVizButNoBRepViz false"))
             << run.out;
@@ -111,25 +124,23 @@ TEST(Demo, PrintsTheSceneQueryAnswers) {
 }
 
 TEST(Demo, DrawsAWellFormedSvgWithOneTextElementPerLaidOutText) {
+    if (std::string(VELM_XMLLINT).empty()) {
+        GTEST_SKIP() << "xmllint (libxml2-utils) is not installed: the drawing is not checked";
+    }
     const std::string path = VELM_TEST_SCRATCH "/demo-annotation.svg";
     std::remove(path.c_str());
-    const DemoRun run = RunDemo("--svg '" + path + "'");
+    const CommandRun run = RunDemo("--svg '" + path + "'");
     ASSERT_EQ(run.status, 0) << run.out;
-    std::ifstream file(path, std::ios::binary);
-    ASSERT_TRUE(file.good()) << path;
-    std::ostringstream svg;
-    svg << file.rdbuf();
 
-    std::vector<XmlElement> elements;
-    std::string error;
-    ASSERT_TRUE(ParseXml(svg.str(), elements, error)) << error;
-    ASSERT_FALSE(elements.empty());
-    EXPECT_EQ(elements.front().name, "svg");
+    const CommandRun wellFormed = RunCommand("'" VELM_XMLLINT "' --noout '" + path + "' 2>&1");
+    ASSERT_EQ(wellFormed.status, 0) << path << ": " << wellFormed.out;
+    EXPECT_EQ(XPath(path, "local-name(/*)").out, "svg");
+    const std::string texts = "(//*[local-name()=\"text\"])";
+    const CommandRun count = XPath(path, "count" + texts);
+    ASSERT_EQ(count.status, 0) << count.out;
     std::vector<std::string> drawn;
-    for (const XmlElement& element : elements) {
-        if (element.name == "text") {
-            drawn.push_back(element.text);
-        }
+    for (int i = 1; i <= std::atoi(count.out.c_str()); ++i) {
+        drawn.push_back(XPath(path, "string(" + texts + "[" + std::to_string(i) + "])").out);
     }
     std::vector<std::string> printed;
     for (const PrintedText& text : PrintedTexts(run.out)) {

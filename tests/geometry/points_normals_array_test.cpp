@@ -16,7 +16,9 @@
 #include <unistd.h>
 #endif
 
+#include "FloatBits.h"
 #include "TestSupport.h"
+#include "TransformBuilders.h"
 #include "VELMVisualizationRep.h"
 
 namespace {
@@ -43,12 +45,6 @@ template <class Traits> std::vector<float> Floats(const typename Traits::Array& 
     int count = 0;
     Traits::Get(array, data, count);
     return data ? std::vector<float>(data, data + 3 * count) : std::vector<float>();
-}
-
-VELMDefaultVisualizationTransform Make(const float m[3][3], const float t[3]) {
-    VELMDefaultVisualizationTransform transform;
-    transform.SetTransform(m, t);
-    return transform;
 }
 
 const float kNoMatrix[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
@@ -168,7 +164,7 @@ TYPED_TEST(CoordinateArray, TransformsOnceAndKeepsLaterAdditionsAsGiven) {
     typename TypeParam::Array array;
     const float value[3] = {0, 3, 4};
     TypeParam::Add(array, value);
-    VELMDefaultVisualizationTransform transform = Make(kMixed, kShift);
+    VELMDefaultVisualizationTransform transform = MakeTransform(kMixed, kShift);
     EXPECT_EQ(array.ApplyTransformation(transform), VELM_RESULT_SUCCESS);
     EXPECT_TRUE(array.IsTransformed());
     const std::vector<float> once = Floats<TypeParam>(array);
@@ -195,7 +191,7 @@ TYPED_TEST(CoordinateArray, CopiesAreIndependent) {
     EXPECT_EQ(source->GetReferenceCount(), 1u);
     EXPECT_EQ(Floats<TypeParam>(copy), Floats<TypeParam>(*source));
     EXPECT_FALSE(copy.IsTransformed());
-    EXPECT_EQ(copy.ApplyTransformation(Make(kMixed, kShift)), VELM_RESULT_SUCCESS);
+    EXPECT_EQ(copy.ApplyTransformation(MakeTransform(kMixed, kShift)), VELM_RESULT_SUCCESS);
     EXPECT_FALSE(source->IsTransformed());
     EXPECT_EQ(Floats<TypeParam>(*source), (std::vector<float>{1, 0, 0, 0, 2, 0}));
 
@@ -291,15 +287,6 @@ TYPED_TEST(CoordinateArray, FailedAllocationLeavesTheArrayAsItWas) {
 #endif
 }
 
-// The floats of an array, as bits: -0 differs from 0 and NaN equals itself.
-std::vector<std::uint32_t> Bits(const std::vector<float>& floats) {
-    std::vector<std::uint32_t> bits(floats.size());
-    if (!floats.empty()) {
-        std::memcpy(bits.data(), floats.data(), floats.size() * sizeof(float));
-    }
-    return bits;
-}
-
 // Maps points its own way, so the copy must go through Transform and not the kernel.
 class DoublingTransform : public VELMDefaultVisualizationTransform {
 public:
@@ -338,9 +325,9 @@ TYPED_TEST(CoordinateArray, TransformedCopyMatchesCopyThenTransformBitForBit) {
     const float special[] = {0, 0, 0, -0.0f, 0, 0, 1e-30f, -1e-30f, 0, 3e38f, 3e38f, -3e38f};
     floats.insert(floats.end(), std::begin(special), std::end(special));
     const float t[3] = {0.1f, -7.0f, 1e-3f};
-    const VELMDefaultVisualizationTransform mixed = Make(kMixed, t);
+    const VELMDefaultVisualizationTransform mixed = MakeTransform(kMixed, t);
     const float flat[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 0}};
-    const VELMDefaultVisualizationTransform flattening = Make(flat, kShift);
+    const VELMDefaultVisualizationTransform flattening = MakeTransform(flat, kShift);
     const DoublingTransform doubling;
     const struct {
         const char* name;
@@ -380,7 +367,7 @@ TYPED_TEST(CoordinateArray, TransformedCopyMatchesCopyThenTransformBitForBit) {
 
 TYPED_TEST(CoordinateArray, TransformedCopyKeepsAPartialTripleAsItIs) {
     const float t[3] = {0.1f, -7.0f, 1e-3f};
-    const VELMDefaultVisualizationTransform mixed = Make(kMixed, t);
+    const VELMDefaultVisualizationTransform mixed = MakeTransform(kMixed, t);
     const struct {
         const char* name;
         std::vector<float> floats;
@@ -444,7 +431,7 @@ TEST(PointsArray, InterfaceAnswersEmptyAndCopiesFromItsFields) {
 
 TEST(PointsArray, TransformMapsEveryPointAsTransformDoes) {
     const float t[3] = {0.1f, -7.0f, 1e-3f};
-    VELMDefaultVisualizationTransform transform = Make(kMixed, t);
+    VELMDefaultVisualizationTransform transform = MakeTransform(kMixed, t);
     const std::vector<float> floats = AwkwardTriples();
     VELMDefaultVisualizationPointsArray array;
     array.SetPoints(floats.data(), static_cast<int>(floats.size() / 3));
@@ -453,13 +440,13 @@ TEST(PointsArray, TransformMapsEveryPointAsTransformDoes) {
 
     VELMDefaultVisualizationPointsArray moved;
     moved.SetPoints(floats.data(), 1);
-    moved.ApplyTransformation(Make(kNoMatrix, kShift));
+    moved.ApplyTransformation(MakeTransform(kNoMatrix, kShift));
     EXPECT_EQ(Floats<Points>(moved),
               (std::vector<float>{floats[0] + 10, floats[1] + 20, floats[2] + 30}));
 }
 
 TEST(NormalsArray, TransformUsesTheMatrixAloneAndNormalises) {
-    VELMDefaultVisualizationTransform transform = Make(kMixed, kShift);
+    VELMDefaultVisualizationTransform transform = MakeTransform(kMixed, kShift);
     const std::vector<float> floats = AwkwardTriples();
     VELMDefaultVisualizationNormalsArray array;
     array.SetNormals(floats.data(), static_cast<int>(floats.size() / 3));
@@ -480,7 +467,7 @@ TEST(NormalsArray, TransformUsesTheMatrixAloneAndNormalises) {
     for (const auto& c : cases) {
         VELMDefaultVisualizationNormalsArray normals;
         normals.AddNormal(c.in);
-        normals.ApplyTransformation(Make(c.matrix, kShift));
+        normals.ApplyTransformation(MakeTransform(c.matrix, kShift));
         const std::vector<float> out = Floats<Normals>(normals);
         for (int i = 0; i < 3; ++i) {
             EXPECT_NEAR(out[i], c.out[i], 1e-6f) << c.in[0] << " " << c.in[1] << " " << c.in[2];

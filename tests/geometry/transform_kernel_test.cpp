@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "FloatBits.h"
 #include "VELMVisualizationRep.h"
 #include "geometry/VELMTransformKernelAvx2.h"
 
@@ -16,18 +17,6 @@
 
 namespace {
 using velm_geometry::AffineValues;
-
-std::uint32_t Bits(float value) {
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-float FromBits(std::uint32_t bits) {
-    float value = 0.0f;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
 
 // Index of the first float whose bits differ, -1 when none does. A NaN matches any NaN: which
 // payload survives when two NaNs meet in a sum is up to the operand order the compiler picks,

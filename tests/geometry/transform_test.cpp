@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "TestSupport.h"
+#include "TransformBuilders.h"
 #include "VELMVisualizationRep.h"
 
 namespace {
@@ -15,12 +16,6 @@ const float kInf = std::numeric_limits<float>::infinity();
 
 float Pow2(int exponent) {
     return std::ldexp(1.0f, exponent);
-}
-
-VELMDefaultVisualizationTransform Make(const Matrix m, const float t[3]) {
-    VELMDefaultVisualizationTransform transform;
-    transform.SetTransform(m, t);
-    return transform;
 }
 
 struct Values {
@@ -102,7 +97,7 @@ TEST(Transform, NewTransformIsTheIdentity) {
 }
 
 TEST(Transform, MapsRowVectorsAndAddsTheTranslationOnlyWhenAsked) {
-    VELMDefaultVisualizationTransform transform = Make(kSample.m, kSample.t);
+    VELMDefaultVisualizationTransform transform = MakeTransform(kSample.m, kSample.t);
     const float p[3] = {1, -2, 3};
     for (bool translate : {false, true}) {
         float in[3] = {p[0], p[1], p[2]};
@@ -143,7 +138,7 @@ TEST(Transform, SumsTheProductsInDoubleAndRoundsOnce) {
             m[1][c] = k.m1;
             m[2][c] = k.m2;
             const float t[3] = {0, 0, 0};
-            VELMDefaultVisualizationTransform transform = Make(m, t);
+            VELMDefaultVisualizationTransform transform = MakeTransform(m, t);
             float in[3] = {k.x, k.y, k.z};
             float out[3];
             transform.Transform(in, out, false);
@@ -157,7 +152,7 @@ TEST(Transform, AddsTheTranslationInFloatAfterRounding) {
     // while one double sum of all four would round to 1 + 2^-23
     const Matrix m = {{1, 0, 0}, {1, 1, 0}, {0, 0, 1}};
     const float t[3] = {Pow2(-24), 0, 0};
-    VELMDefaultVisualizationTransform transform = Make(m, t);
+    VELMDefaultVisualizationTransform transform = MakeTransform(m, t);
     float in[3] = {1.0f, Pow2(-25), 0.0f};
     float out[3];
     transform.Transform(in, out, true);
@@ -167,7 +162,7 @@ TEST(Transform, AddsTheTranslationInFloatAfterRounding) {
 }
 
 TEST(Transform, InPlaceGivesWhatSeparateBuffersGive) {
-    VELMDefaultVisualizationTransform transform = Make(kSample.m, kSample.t);
+    VELMDefaultVisualizationTransform transform = MakeTransform(kSample.m, kSample.t);
     for (bool translate : {false, true}) {
         float in[3] = {0.5f, -1.25f, 3.0f};
         float separate[3];
@@ -226,7 +221,7 @@ TEST(Transform, IsIdentityAtTheToleranceEdges) {
             } else {
                 t[position - 9] = edges[e].value;
             }
-            VELMDefaultVisualizationTransform transform = Make(m, t);
+            VELMDefaultVisualizationTransform transform = MakeTransform(m, t);
             EXPECT_EQ(transform.IsIdentity(), edges[e].identity)
                 << "position " << position << " value " << edges[e].value;
         }
@@ -280,7 +275,7 @@ TEST(Transform, ASourceThatCannotDeliverChangesNothing) {
     VELMDefaultVisualizationTransform constructed(
         static_cast<const VELMVisualizationTransform&>(silent));
     EXPECT_TRUE(Same(Read(constructed), kIdentity));
-    VELMDefaultVisualizationTransform assigned = Make(kSample.m, kSample.t);
+    VELMDefaultVisualizationTransform assigned = MakeTransform(kSample.m, kSample.t);
     assigned = static_cast<const VELMVisualizationTransform&>(silent);
     EXPECT_TRUE(Same(Read(assigned), kSample));
 }
@@ -288,8 +283,8 @@ TEST(Transform, ASourceThatCannotDeliverChangesNothing) {
 TEST(Transform, ProductAppliesTheOperandFirst) {
     const Values a = {{{0, 1, 0}, {-1, 0, 0}, {0, 0, 2}}, {10, 20, 30}}; // quarter turn, scale z
     const Values b = {{{1, 0, 0}, {0, 3, 0}, {1, 0, 1}}, {1, 2, 3}};     // shear and scale
-    VELMDefaultVisualizationTransform ta = Make(a.m, a.t);
-    VELMDefaultVisualizationTransform tb = Make(b.m, b.t);
+    VELMDefaultVisualizationTransform ta = MakeTransform(a.m, a.t);
+    VELMDefaultVisualizationTransform tb = MakeTransform(b.m, b.t);
     VELMDefaultVisualizationTransform product = ta * tb;
     float p[3] = {1, 2, 3};
     float viaB[3], viaBThenA[3], viaProduct[3], viaAThenB[3], viaA[3];
@@ -337,8 +332,8 @@ TEST(Transform, ProductRoundsEachValueOnceFromADoubleSum) {
     ASSERT_NE(expected.t[0], static_cast<float>(static_cast<double>(b.t[0]) * a.m[0][0] +
                                                 static_cast<double>(b.t[1]) * a.m[1][0]) +
                                  a.t[0]);
-    VELMDefaultVisualizationTransform ta = Make(a.m, a.t);
-    VELMDefaultVisualizationTransform tb = Make(b.m, b.t);
+    VELMDefaultVisualizationTransform ta = MakeTransform(a.m, a.t);
+    VELMDefaultVisualizationTransform tb = MakeTransform(b.m, b.t);
     EXPECT_TRUE(Same(Read(ta * tb), expected));
 }
 

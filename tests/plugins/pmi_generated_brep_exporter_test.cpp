@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "NodeReading.h"
 #include "TestSupport.h"
 #include "VELMVisualizationRep.h"
 #include "scene/SceneBuilders.h"
@@ -38,12 +39,6 @@ std::vector<VELMVisualizationSceneGraphNode*> Children(VELMVisualizationSceneGra
         children.push_back(child);
     }
     return children;
-}
-
-std::string NameOf(VELMVisualizationSceneGraphNode* node) {
-    VELMString name;
-    node->GetName(name);
-    return name.toUTF8();
 }
 
 TEST(PMIGeneratedBRepExporter, WithoutSourcesARootAlone) {

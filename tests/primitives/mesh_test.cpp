@@ -5,7 +5,9 @@
 #include <functional>
 #include <vector>
 
+#include "FloatBits.h"
 #include "TestSupport.h"
+#include "TransformBuilders.h"
 #include "VELMVisualizationRep.h"
 #include "primitives/PrimitiveFixtures.h"
 
@@ -19,14 +21,6 @@ VELMDefaultVisualizationTessellationArray* NewTriangle() {
         static_cast<VELMVisualizationTessellationArray::VELMVisualizationTessellationFormat>(1),
         triangle, 3);
     return array;
-}
-
-std::vector<std::uint32_t> Bits(const std::vector<float>& floats) {
-    std::vector<std::uint32_t> bits(floats.size());
-    if (!floats.empty()) {
-        std::memcpy(bits.data(), floats.data(), floats.size() * sizeof(float));
-    }
-    return bits;
 }
 
 // Everything a caller can read back from a mesh, to show that a refused call changed nothing.
@@ -341,14 +335,6 @@ TEST(Mesh, SettingTheHeldObjectAgainKeepsItHeldOnce) {
         EXPECT_EQ(destroyed, 2);
     }
     EXPECT_EQ(destroyed, 5) << "the rest is released once with the mesh";
-}
-
-VELMDefaultVisualizationTransform Placement(float dx) {
-    const float matrix[3][3] = {{0.6f, 0.8f, 0.1f}, {-0.8f, 0.6f, 0.3f}, {0.25f, -0.5f, 1.5f}};
-    const float translation[3] = {dx, -7.0f, 1e-3f};
-    VELMDefaultVisualizationTransform transform;
-    transform.SetTransform(matrix, translation);
-    return transform;
 }
 
 // Two meshes share their arrays: each is placed by its own transform, twice.

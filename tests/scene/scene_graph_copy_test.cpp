@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "NodeReading.h"
 #include "TestSupport.h"
 #include "VELMVisualizationRep.h"
 #include "scene/SceneFixtures.h"
@@ -62,12 +63,6 @@ struct NodeSnapshot {
                name == o.name && groupName == o.groupName;
     }
 };
-
-int ChildCount(const Node& node) {
-    int count = -1;
-    node.GetChildCount(count);
-    return count;
-}
 
 void Transform(VELMDefaultVisualizationTransform& transform, float shift) {
     const float matrix[3][3] = {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}};

@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "NodeReading.h"
 #include "TestSupport.h"
 #include "VELMVisualizationRep.h"
 #include "scene/SceneFixtures.h"
@@ -79,12 +80,6 @@ template <class Kind> typename Kind::Interface* Held(const Node& node) {
     typename Kind::Interface* object = nullptr;
     Kind::Get(node, object);
     return object;
-}
-
-int ChildCount(const Node& node) {
-    int count = -1;
-    node.GetChildCount(count);
-    return count;
 }
 
 template <class Kind> class NodeMembers : public ::testing::Test {};

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "NodeReading.h"
 #include "TestSupport.h"
 #include "VELMVisualizationRep.h"
 #include "scene/SceneFixtures.h"
@@ -17,12 +18,6 @@ constexpr int kChainLength = 300000;
 #else
 constexpr int kChainLength = 1000000;
 #endif
-
-int ChildCount(const Node& node) {
-    int count = -1;
-    node.GetChildCount(count);
-    return count;
-}
 
 // A leaf that holds one member of every kind, each logging its release.
 Node* NewFullLeaf(std::string* log, const std::string& name) {

@@ -17,7 +17,11 @@
 #include "readers/StepBench.h"
 #include "readers/StepReader.h"
 #endif
+#include "viewer/ViewerPage.h"
 #include "writers/AssimpWriter.h"
+#ifdef VELM_SCENE_GLTF
+#include "writers/GltfWriter.h"
+#endif
 
 namespace {
 
@@ -56,12 +60,17 @@ const struct {
     const char* extensions;
     WriteFunction write;
 } kWriters[] = {
+#ifdef VELM_SCENE_GLTF
+    {"glb gltf", velmscene::WriteGltf},
+#endif
     {"glb gltf obj stl ply", velmscene::WriteWithAssimp},
+    {"html htm", velmscene::WriteViewerPage},
 };
 
 const char kHelp[] =
     "usage: velm-scene import FILE [--bake] [--export OUT] [--allow-loss]\n"
     "       velm-scene bench FILE [--format glb|gltf|obj|stl|ply] [--repeat N]\n"
+    "       velm-scene view FILE --html OUT.html [--allow-loss]\n"
     "       velm-scene --help\n"
     "\n"
     "import FILE    reads FILE (.stp and .step through Open CASCADE, any other format that\n"
@@ -82,6 +91,9 @@ const char kHelp[] =
     "bench FILE.stp times Open CASCADE alone (read, mesh) against the STEP reader (read, mesh,\n"
     "               visualization) and prints the medians, their ratio and the peak\n"
     "               resident size of one read of each\n"
+    "view FILE      reads FILE as import does and writes it as one web page that shows it\n"
+    "               in any browser, offline: its views, captures, annotations and tree\n"
+    "  --html OUT   the page to write (also import's --export OUT.html)\n"
     "--help         prints this text\n"
     "\n"
     "exit codes: 0 done, 1 bad usage, 2 the file cannot be read, 3 the visualization cannot\n"
@@ -258,6 +270,37 @@ int Import(int argc, char** argv) {
     return Write(write, scene, output, allowLoss);
 }
 
+// view FILE --html OUT.html: import FILE and export it to the page.
+int View(int argc, char** argv) {
+    std::vector<char*> import;
+    bool page = false;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--html") == 0 && i + 1 < argc) {
+            const std::string extension = ExtensionOf(argv[i + 1]);
+            if (extension != "html" && extension != "htm") {
+                std::fprintf(stderr, "velm-scene: %s: the page's extension is not html\n",
+                             argv[i + 1]);
+                return kUsage;
+            }
+            page = true;
+            import.push_back(const_cast<char*>("--export"));
+            import.push_back(argv[++i]);
+        } else if (std::strcmp(argv[i], "--export") == 0) {
+            return Usage((std::string("unexpected argument ") + argv[i]).c_str());
+        } else {
+            import.push_back(argv[i]);
+        }
+    }
+    if (!page) {
+        return Usage("view needs --html OUT.html");
+    }
+    if (!velmscene::HasViewerPage()) {
+        std::fprintf(stderr, "velm-scene: %s\n", velmscene::kNoViewerPage);
+        return kFailed;
+    }
+    return Import(static_cast<int>(import.size()), import.data());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -274,6 +317,9 @@ int main(int argc, char** argv) {
     }
     if (command == "import") {
         return Import(argc - 2, argv + 2);
+    }
+    if (command == "view") {
+        return View(argc - 2, argv + 2);
     }
     if (command == "bench") {
 #ifdef VELM_SCENE_HAVE_STEP

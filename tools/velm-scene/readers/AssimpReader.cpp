@@ -439,7 +439,7 @@ private:
             camera->SetCameraName(name);
             const bool projected =
                 source.mOrthographicWidth > 0.0f
-                    ? camera->SetOrthographicCamera(source.mOrthographicWidth).IsSuccess()
+                    ? camera->SetOrthographicCamera(2.0f * source.mOrthographicWidth).IsSuccess()
                     : camera
                           ->SetPerspectiveCamera(2.0f * source.mHorizontalFOV * 180.0f /
                                                  static_cast<float>(M_PI))

@@ -1,6 +1,6 @@
 #pragma once
 
-// Runs the velm-scene tool of the build for the tests.
+// Runs commands, and the velm-scene tool of the build, for the tests.
 
 #include <cstdio>
 #include <string>
@@ -8,11 +8,9 @@
 
 namespace velmscene::testing {
 
-// Runs the tool with arguments (quoted by the caller), returns its exit code and what it
-// wrote on both streams.
-inline int RunTool(const std::string& arguments, std::string& output) {
-    const std::string command = std::string("'") + VELM_SCENE_TOOL + "' " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
+// Runs a shell command, returns its exit code and what it wrote on both streams.
+inline int RunCommand(const std::string& command, std::string& output) {
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
     if (!pipe) {
         return -1;
     }
@@ -24,6 +22,12 @@ inline int RunTool(const std::string& arguments, std::string& output) {
     }
     const int status = pclose(pipe);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Runs the tool with arguments (quoted by the caller), returns its exit code and what it
+// wrote on both streams.
+inline int RunTool(const std::string& arguments, std::string& output) {
+    return RunCommand(std::string("'") + VELM_SCENE_TOOL + "' " + arguments, output);
 }
 
 } // namespace velmscene::testing

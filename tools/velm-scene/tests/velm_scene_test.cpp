@@ -16,6 +16,7 @@
 
 #include "RunTool.h"
 #include "SceneWalk.h"
+#include "TestModels.h"
 #include "WorldGeometry.h"
 #include "readers/AssimpReader.h"
 #include "writers/AssimpWriter.h"
@@ -29,25 +30,10 @@ using velmscene::testing::Unmatched;
 using velmscene::testing::Vertex;
 using velmscene::testing::WorldGeometry;
 
-// Models with node hierarchies whose accumulated transforms are rigid, small to medium.
-const char* const kModels[] = {
-    "glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb",
-    "X/BCN_Epileptic.X",
-    "3DS/cubes_with_alpha.3DS",
-    "glTF/CesiumMilkTruck/CesiumMilkTruck.gltf",
-    "Collada/anims_with_full_rotations_between_keys.DAE",
-};
-
-std::string ModelPath(const std::string& model) {
-    return std::string(VELM_ASSIMP_MODELS) + "/" + model;
-}
-
-WorldGeometry ReadWorld(const std::string& path) {
-    WorldGeometry world;
-    std::string error;
-    EXPECT_TRUE(velmscene::testing::ReadWorld(path, world, error)) << path << ": " << error;
-    return world;
-}
+using velmscene::testing::ExpectSameTree;
+using velmscene::testing::kModels;
+using velmscene::testing::ModelPath;
+using velmscene::testing::ReadWorld;
 
 // Every vertex of every mesh of the visualization, read through the interfaces.
 std::vector<Vertex> VisualizationVertices(const VELMVisualizationSceneGraphNode& root) {
@@ -285,23 +271,7 @@ TEST(GlbExport, KeepsTheNodeTree) {
     Assimp::Importer importer;
     const aiScene* back = importer.ReadFile(path, ImportFlags());
     ASSERT_NE(back, nullptr) << importer.GetErrorString();
-    std::vector<std::pair<const aiNode*, const aiNode*>> stack{
-        {loaded.scene->mRootNode, back->mRootNode}};
-    while (!stack.empty()) {
-        const auto [original, reread] = stack.back();
-        stack.pop_back();
-        EXPECT_STREQ(reread->mName.C_Str(), original->mName.C_Str());
-        for (int r = 0; r < 4; ++r) {
-            for (int c = 0; c < 4; ++c) {
-                EXPECT_NEAR(reread->mTransformation[r][c], original->mTransformation[r][c], 1e-5f);
-            }
-        }
-        ASSERT_EQ(reread->mNumChildren, original->mNumChildren) << original->mName.C_Str();
-        ASSERT_EQ(reread->mNumMeshes, original->mNumMeshes) << original->mName.C_Str();
-        for (unsigned int i = 0; i < original->mNumChildren; ++i) {
-            stack.emplace_back(original->mChildren[i], reread->mChildren[i]);
-        }
-    }
+    ExpectSameTree(*loaded.scene->mRootNode, *back->mRootNode);
 }
 
 // A mesh filled the documented way (triangles as offsets of x coordinates, as fill-scene and
@@ -572,58 +542,63 @@ TEST(Tool, KeepsLinesAndPoints) {
     ASSERT_EQ(reference.points.size(), 2u);
     std::string previous = source;
     std::string output;
+    int step = 0;
     for (const char* extension : {"glb", "obj", "glb"}) {
-        const std::string out = Scratch(std::string("lines-points-") + extension + "." + extension);
+        const std::string out = Scratch("lines-points-" + std::to_string(++step) + "." + extension);
         ASSERT_EQ(RunTool("import '" + previous + "' --bake --export '" + out + "'", output), 0)
             << output;
         EXPECT_EQ(velmscene::testing::Compare(reference, ReadWorld(out)), "") << extension;
         previous = out;
     }
-    // From the glb, whose segments share their ends, the closed run is one closed chain.
-    Loaded loaded;
-    loaded.scene = loaded.importer.ReadFile(previous, ImportFlags());
-    ASSERT_NE(loaded.scene, nullptr);
-    std::string error;
-    ASSERT_TRUE(
-        velmscene::BuildVisualization(*loaded.scene, loaded.visualization, loaded.losses, error));
-    EXPECT_FALSE(loaded.losses.Any());
-    loaded.visualization.exporter.GetSceneRoot(loaded.root);
-    const velmscene::SceneCounts counts = velmscene::Count(*loaded.root);
-    EXPECT_EQ(counts.triangles, 1);
-    EXPECT_EQ(counts.segments, 5);
-    EXPECT_EQ(counts.points, 2);
-    std::vector<std::vector<int>> chains;
-    std::vector<VELMVisualizationSceneGraphNode*> stack{loaded.root};
-    while (!stack.empty()) {
-        VELMVisualizationSceneGraphNode* node = stack.back();
-        stack.pop_back();
-        for (VELMVisualizationSceneGraphNode* child : velmscene::ChildrenOf(*node)) {
-            stack.push_back(child);
+    // The glb keeps each wire as the visualization holds it: read back, the same chains.
+    const auto chainsOf = [](const std::string& path, std::vector<std::vector<int>>& chains) {
+        Loaded loaded;
+        loaded.scene = loaded.importer.ReadFile(path, ImportFlags());
+        ASSERT_NE(loaded.scene, nullptr);
+        std::string error;
+        ASSERT_TRUE(velmscene::BuildVisualization(*loaded.scene, loaded.visualization,
+                                                  loaded.losses, error));
+        EXPECT_FALSE(loaded.losses.Any());
+        loaded.visualization.exporter.GetSceneRoot(loaded.root);
+        const velmscene::SceneCounts counts = velmscene::Count(*loaded.root);
+        EXPECT_EQ(counts.triangles, 1);
+        EXPECT_EQ(counts.segments, 5);
+        EXPECT_EQ(counts.points, 2);
+        std::vector<VELMVisualizationSceneGraphNode*> stack{loaded.root};
+        while (!stack.empty()) {
+            VELMVisualizationSceneGraphNode* node = stack.back();
+            stack.pop_back();
+            for (VELMVisualizationSceneGraphNode* child : velmscene::ChildrenOf(*node)) {
+                stack.push_back(child);
+            }
+            VELMVisualizationWireBody* wires = nullptr;
+            int count = 0;
+            if (node->GetVisualizationWireBody(wires).IsFailure() || !wires) {
+                continue;
+            }
+            wires->GetWireCount(count);
+            for (int i = 0; i < count; ++i) {
+                VELMVisualizationWire* wire = nullptr;
+                VELMVisualizationLineDefinitionArray* definition = nullptr;
+                VELMVisualizationColor* color = nullptr;
+                VELMVisualizationLineDefinitionArray::VELMVisualizationLineFormat format{};
+                const int* data = nullptr;
+                int integers = 0;
+                wires->GetWire(i, wire);
+                ASSERT_TRUE(wire->GetLineDefinition(definition, color).IsSuccess());
+                definition->GetLineDefinitionData(format, data, integers);
+                std::vector<int> chain(data, data + integers);
+                chain.insert(chain.begin(), format);
+                chains.push_back(chain);
+            }
         }
-        VELMVisualizationWireBody* wires = nullptr;
-        int count = 0;
-        if (node->GetVisualizationWireBody(wires).IsFailure() || !wires) {
-            continue;
-        }
-        wires->GetWireCount(count);
-        for (int i = 0; i < count; ++i) {
-            VELMVisualizationWire* wire = nullptr;
-            VELMVisualizationLineDefinitionArray* definition = nullptr;
-            VELMVisualizationColor* color = nullptr;
-            VELMVisualizationLineDefinitionArray::VELMVisualizationLineFormat format{};
-            const int* data = nullptr;
-            int integers = 0;
-            wires->GetWire(i, wire);
-            ASSERT_TRUE(wire->GetLineDefinition(definition, color).IsSuccess());
-            definition->GetLineDefinitionData(format, data, integers);
-            std::vector<int> chain(data, data + integers);
-            chain.insert(chain.begin(), format);
-            chains.push_back(chain);
-        }
-    }
-    std::sort(chains.begin(), chains.end());
-    EXPECT_EQ(chains, (std::vector<std::vector<int>>{{velmscene::kOpenChain, 0, 3},
-                                                     {velmscene::kClosedChain, 0, 3, 6, 9}}));
+        std::sort(chains.begin(), chains.end());
+    };
+    std::vector<std::vector<int>> read, reread;
+    ASSERT_NO_FATAL_FAILURE(chainsOf(source, read));
+    ASSERT_NO_FATAL_FAILURE(
+        chainsOf(std::string(VELM_SCENE_SCRATCH) + "/lines-points-1.glb", reread));
+    EXPECT_EQ(reread, read);
 }
 
 // A camera on a moved and turned node: a view and a capture with the camera in world space,

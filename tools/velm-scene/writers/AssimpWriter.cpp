@@ -411,7 +411,7 @@ private:
             float angle = 0.0f;
             float zoom = 1.0f;
             if (camera->GetOrthographicZoomFactor(zoom).IsSuccess()) {
-                result->mOrthographicWidth = zoom;
+                result->mOrthographicWidth = zoom / 2.0f;
             } else if (camera->GetPerspectiveViewAngle(angle).IsSuccess()) {
                 result->mHorizontalFOV = angle / 2.0f * static_cast<float>(M_PI) / 180.0f;
             }

@@ -1,0 +1,747 @@
+// The glTF writer: every file it makes passes the Khronos validator, and read back (by assimp,
+// and as JSON) holds the model's triangles in world space, its node tree, its sharing, its
+// annotations drawn where they belong, a camera per view and a scene per capture. Malformed
+// models are refused with what and where, and nothing is written.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "DemoScene.h"
+#include "RunTool.h"
+#include "SceneWalk.h"
+#include "TestModels.h"
+#include "WorldGeometry.h"
+#include "readers/AssimpReader.h"
+#ifdef VELM_STEP_DATA
+#include "readers/StepReader.h"
+#endif
+#include "writers/GltfWriter.h"
+
+namespace {
+
+using json = nlohmann::json;
+using velmscene::ImportFlags;
+using velmscene::testing::FromScene;
+using velmscene::testing::Triangle;
+using velmscene::testing::Unmatched;
+using velmscene::testing::Vertex;
+using velmscene::testing::WorldGeometry;
+
+using velmscene::testing::ExpectSameTree;
+using velmscene::testing::kModels;
+using velmscene::testing::ModelPath;
+using velmscene::testing::ReadWorld;
+
+// A model read by the tool's assimp reader, and the file as assimp reads it with the same flags.
+struct Loaded {
+    Assimp::Importer importer;
+    const aiScene* scene = nullptr;
+    velmscene::Visualization visualization;
+};
+
+void Load(const std::string& model, Loaded& loaded) {
+    loaded.scene = loaded.importer.ReadFile(ModelPath(model), ImportFlags());
+    ASSERT_NE(loaded.scene, nullptr) << loaded.importer.GetErrorString();
+    velmscene::Losses losses;
+    std::string error;
+    ASSERT_EQ(velmscene::ReadWithAssimp(ModelPath(model), loaded.visualization, losses, error),
+              velmscene::Outcome::kDone)
+        << error;
+}
+
+std::string Scratch(const std::string& name) {
+    const std::string folder = std::string(VELM_SCENE_SCRATCH) + "/gltf";
+    std::filesystem::create_directories(folder);
+    return folder + "/" + name;
+}
+
+// Runs the validator on the files; its report, and whether every file is free of errors and
+// warnings.
+bool Validate(const std::vector<std::string>& paths, std::string& report) {
+    if (!std::filesystem::exists(VELM_GLTF_VALIDATOR_MODULE)) {
+        report = "the validator is not installed: npm ci in " VELM_GLTF_VALIDATOR_DIR;
+        return false;
+    }
+    std::string command = "'" VELM_NODE "' '" VELM_GLTF_VALIDATOR_DIR "/validate.js'";
+    for (const std::string& path : paths) {
+        command += " '" + path + "'";
+    }
+    return velmscene::testing::RunCommand(command, report) == 0;
+}
+
+#define EXPECT_VALID(...)                                                                          \
+    do {                                                                                           \
+        std::string report;                                                                        \
+        EXPECT_TRUE(Validate({__VA_ARGS__}, report)) << report;                                    \
+    } while (false)
+
+// A written file read back as JSON and its binary buffer.
+struct Gltf {
+    json doc;
+    std::vector<unsigned char> bin;
+
+    template <typename T> std::vector<T> Read(std::size_t accessor) const {
+        const json& a = doc["accessors"][accessor];
+        const json& view = doc["bufferViews"][a["bufferView"].get<std::size_t>()];
+        const std::size_t components = a["type"] == "VEC3" ? 3 : 1;
+        std::vector<T> values(a["count"].get<std::size_t>() * components);
+        std::memcpy(values.data(), bin.data() + view["byteOffset"].get<std::size_t>(),
+                    values.size() * sizeof(T));
+        return values;
+    }
+    // The vertices a primitive draws, in order (through its indices when it has them).
+    std::vector<Vertex> Drawn(const json& primitive) const {
+        const std::vector<float> xyz =
+            Read<float>(primitive["attributes"]["POSITION"].get<std::size_t>());
+        std::vector<std::uint32_t> order;
+        if (primitive.contains("indices")) {
+            order = Read<std::uint32_t>(primitive["indices"].get<std::size_t>());
+        } else {
+            for (std::uint32_t i = 0; i < xyz.size() / 3; ++i) {
+                order.push_back(i);
+            }
+        }
+        std::vector<Vertex> drawn;
+        for (std::uint32_t i : order) {
+            drawn.push_back({xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]});
+        }
+        return drawn;
+    }
+    const json* NodeNamed(const std::string& name) const {
+        for (const json& node : doc["nodes"]) {
+            if (node.value("name", "") == name) {
+                return &node;
+            }
+        }
+        return nullptr;
+    }
+    // The names of the nodes a scene reaches.
+    std::multiset<std::string> SceneNames(std::size_t scene) const {
+        std::multiset<std::string> names;
+        std::vector<std::size_t> stack;
+        for (const json& root : doc["scenes"][scene]["nodes"]) {
+            stack.push_back(root.get<std::size_t>());
+        }
+        while (!stack.empty()) {
+            const json& node = doc["nodes"][stack.back()];
+            stack.pop_back();
+            names.insert(node.value("name", ""));
+            for (const json& child : node.value("children", json::array())) {
+                stack.push_back(child.get<std::size_t>());
+            }
+        }
+        return names;
+    }
+};
+
+std::vector<unsigned char> Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+Gltf ReadGltf(const std::string& path) {
+    Gltf gltf;
+    const std::vector<unsigned char> bytes = Bytes(path);
+    if (std::filesystem::path(path).extension() == ".gltf") {
+        gltf.doc = json::parse(bytes.begin(), bytes.end());
+        if (gltf.doc.contains("buffers")) {
+            gltf.bin = Bytes((std::filesystem::path(path).parent_path() /
+                              gltf.doc["buffers"][0]["uri"].get<std::string>())
+                                 .string());
+        }
+        return gltf;
+    }
+    const auto word = [&bytes](std::size_t at) {
+        return std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8 |
+               std::uint32_t(bytes[at + 2]) << 16 | std::uint32_t(bytes[at + 3]) << 24;
+    };
+    const std::uint32_t jsonLength = word(12);
+    gltf.doc = json::parse(bytes.begin() + 20, bytes.begin() + 20 + jsonLength);
+    if (bytes.size() > 20 + jsonLength) {
+        const std::size_t binStart = 20 + jsonLength + 8;
+        gltf.bin.assign(bytes.begin() + binStart, bytes.begin() + binStart + word(20 + jsonLength));
+    }
+    return gltf;
+}
+
+// The demo's reader's scene, in an exporter of its own.
+struct Demo {
+    VELMDocument document;
+    VELMDefaultVisualizationExporter exporter{&document};
+    Demo() { EXPECT_TRUE(demo::ReadPart(exporter).IsSuccess()); }
+    VELMVisualizationSceneGraphNode& Root() {
+        VELMVisualizationSceneGraphNode* root = nullptr;
+        exporter.GetSceneRoot(root);
+        return *root;
+    }
+};
+
+bool Write(VELMVisualizationExporter& exporter, const std::string& path, std::string& error) {
+    velmscene::GltfCounts counts;
+    return velmscene::WriteGltfFile(exporter, path, counts, error);
+}
+
+// The model's triangles in world space, read through the interfaces as a writer would: each
+// node's transform (row vectors) composed with its ancestors', tessellation indices naming
+// points by the offset of their x coordinates; scaled to metres by scale.
+std::vector<Triangle> ModelTriangles(const VELMVisualizationSceneGraphNode& root,
+                                     float scale = 1.0f) {
+    std::vector<Triangle> triangles;
+    std::vector<
+        std::pair<const VELMVisualizationSceneGraphNode*, VELMDefaultVisualizationTransform>>
+        stack{{&root, VELMDefaultVisualizationTransform()}};
+    while (!stack.empty()) {
+        auto [node, parent] = stack.back();
+        stack.pop_back();
+        VELMVisualizationTransform* local = nullptr;
+        node->GetTransform(local);
+        const VELMDefaultVisualizationTransform world = local ? parent * *local : parent;
+        for (VELMVisualizationSceneGraphNode* child : velmscene::ChildrenOf(*node)) {
+            stack.emplace_back(child, world);
+        }
+        VELMVisualizationMeshBody* body = nullptr;
+        int faces = 0;
+        if (node->GetVisualizationMeshBody(body).IsFailure() || !body) {
+            continue;
+        }
+        body->GetFaceCount(faces);
+        for (int f = 0; f < faces; ++f) {
+            VELMVisualizationMesh* mesh = nullptr;
+            VELMVisualizationPointsArray* points = nullptr;
+            VELMVisualizationTessellationArray* tessellations = nullptr;
+            VELMVisualizationColor* color = nullptr;
+            const float* xyz = nullptr;
+            int count = 0;
+            body->GetFace(f, mesh);
+            mesh->GetPoints(points);
+            points->GetPoints(xyz, count);
+            mesh->GetMeshDefinition(tessellations, color);
+            int entries = 0;
+            tessellations->GetTessellationCount(entries);
+            for (int e = 0; e < entries; ++e) {
+                VELMVisualizationTessellationArray::VELMVisualizationTessellationFormat format{};
+                const int* data = nullptr;
+                int integers = 0;
+                tessellations->GetTessellationData(e, format, data, integers);
+                for (int t = 0; t + 2 < integers; t += 3) {
+                    Triangle triangle;
+                    for (int k = 0; k < 3; ++k) {
+                        float in[3] = {xyz[data[t + k]], xyz[data[t + k] + 1],
+                                       xyz[data[t + k] + 2]};
+                        world.Transform(in, &triangle[3 * k], true);
+                        for (int c = 0; c < 3; ++c) {
+                            triangle[3 * k + c] *= scale;
+                        }
+                    }
+                    triangles.push_back(triangle);
+                }
+            }
+        }
+    }
+    return triangles;
+}
+
+// A test name for a parameter that is a file path: its stem, in letters, digits and _.
+std::string FileStem(const ::testing::TestParamInfo<const char*>& info) {
+    std::string name = std::filesystem::path(info.param).stem().string();
+    for (char& c : name) {
+        c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    }
+    return name;
+}
+
+class DemoFiles : public ::testing::TestWithParam<const char*> {};
+
+// Both containers: valid, and read back by assimp in world space with the model's triangles
+// and one camera for the one view.
+TEST_P(DemoFiles, AreValidAndHoldTheModelsTriangles) {
+    Demo scene;
+    const std::string path = Scratch(std::string("demo.") + GetParam());
+    std::string error;
+    ASSERT_TRUE(Write(scene.exporter, path, error)) << error;
+    EXPECT_VALID(path);
+    Assimp::Importer importer;
+    const aiScene* back = importer.ReadFile(path, ImportFlags() | aiProcess_PreTransformVertices);
+    ASSERT_NE(back, nullptr) << importer.GetErrorString();
+    const WorldGeometry written = FromScene(*back);
+    EXPECT_EQ(Unmatched(ModelTriangles(scene.Root()), written.triangles, 1e-4f), "");
+    EXPECT_EQ(back->mNumCameras, 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, DemoFiles, ::testing::Values("glb", "gltf"));
+
+// The flatness tolerance: its frame and leader as the model draws them, its texts laid out
+// into the cells, each drawn in its plane with its first glyph starting at its anchor.
+TEST(GltfAnnotation, DrawsTheFrameAndEachLaidOutTextAtItsAnchor) {
+    Demo scene;
+    const std::string path = Scratch("annotation.glb");
+    std::string error;
+    ASSERT_TRUE(Write(scene.exporter, path, error)) << error;
+    const Gltf gltf = ReadGltf(path);
+    const json* node = gltf.NodeNamed("FlatnessGeomTol");
+    ASSERT_NE(node, nullptr);
+    const json& velm = (*node)["extras"]["velm"];
+    EXPECT_EQ(velm["kind"], "annotation");
+    EXPECT_EQ(velm["pid"], demo::kTolerancePID);
+    EXPECT_EQ(velm["links"], json::array({demo::kTopFacePID}));
+    const json& mesh = gltf.doc["meshes"][(*node)["mesh"].get<std::size_t>()];
+
+    // Every line of the frame, the leader and the arrowhead, as segments in either direction.
+    using Segment = std::array<float, 6>;
+    const auto segment = [](const Vertex& a, const Vertex& b) {
+        return std::min(Segment{a[0], a[1], a[2], b[0], b[1], b[2]},
+                        Segment{b[0], b[1], b[2], a[0], a[1], a[2]});
+    };
+    std::multiset<Segment> drawn;
+    std::map<int, std::vector<Vertex>> glyphs;
+    for (const json& primitive : mesh["primitives"]) {
+        const std::vector<Vertex> vertices = gltf.Drawn(primitive);
+        EXPECT_EQ(gltf.doc["materials"][primitive["material"].get<std::size_t>()]["name"],
+                  "VELM annotation");
+        ASSERT_EQ(primitive["mode"], 1); // LINES
+        if (primitive.contains("extras") && primitive["extras"].contains("text")) {
+            glyphs[primitive["extras"]["text"].get<int>()] = vertices;
+            continue;
+        }
+        for (std::size_t i = 0; i + 1 < vertices.size(); i += 2) {
+            drawn.insert(segment(vertices[i], vertices[i + 1]));
+        }
+    }
+    const float z = demo::kFramePlaneZ;
+    const float left = demo::kFrameBorderX[0];
+    const float right = demo::kFrameBorderX[demo::kFrameCellCount];
+    const float bottom = demo::kFrameBottomY, top = demo::kFrameTopY;
+    std::vector<Segment> frame = {
+        segment({left, bottom, z}, {right, bottom, z}),
+        segment({right, bottom, z}, {right, top, z}), segment({right, top, z}, {left, top, z}),
+        segment({left, top, z}, {left, bottom, z}),
+        segment({left, (bottom + top) / 2, z}, {demo::kLeaderTip[0], demo::kLeaderTip[1], z})};
+    for (int border = 1; border < demo::kFrameCellCount; ++border) {
+        const float x = demo::kFrameBorderX[border];
+        frame.push_back(segment({x, bottom, z}, {x, top, z}));
+    }
+    for (const Segment& line : frame) {
+        EXPECT_EQ(drawn.count(line), 1u)
+            << line[0] << " " << line[1] << " to " << line[3] << " " << line[4];
+    }
+
+    // One text per cell after the layout, at the same offset from its cell's left border.
+    const json& texts = velm["texts"];
+    ASSERT_EQ(texts.size(), static_cast<std::size_t>(demo::kFrameCellCount));
+    for (int cell = 0; cell < demo::kFrameCellCount; ++cell) {
+        SCOPED_TRACE(cell);
+        const json& text = texts[cell];
+        EXPECT_EQ(text["string"], demo::kCellContents[cell]);
+        const float anchor[3] = {demo::kFrameBorderX[cell] + demo::kTextAnchor[0] -
+                                     demo::kFrameBorderX[0],
+                                 demo::kTextAnchor[1], demo::kTextAnchor[2]};
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_FLOAT_EQ(text["anchor"][k].get<float>(), anchor[k]);
+        }
+        const double height = text["height"].get<double>();
+        EXPECT_DOUBLE_EQ(height, demo::kTextHeight);
+        ASSERT_FALSE(glyphs[cell].empty());
+        // In the text's own frame: along the direction, up in its plane, off the plane.
+        double first = 1e30, lowest = 1e30, highest = -1e30, off = 0.0;
+        for (const Vertex& v : glyphs[cell]) {
+            const double along = v[0] - anchor[0], up = v[1] - anchor[1];
+            first = std::min(first, along);
+            lowest = std::min(lowest, up);
+            highest = std::max(highest, up);
+            off = std::max(off, std::fabs(double(v[2]) - anchor[2]));
+        }
+        EXPECT_GE(first, 0.0);
+        EXPECT_LE(first, 0.25 * height);
+        EXPECT_GE(lowest, -0.05 * height);
+        EXPECT_GT(highest, 0.3 * height);
+        EXPECT_LE(highest, 1.05 * height);
+        EXPECT_LE(off, 1e-5);
+    }
+}
+
+// The view and the capture of the demo, and two captures of a copy: one showing the tolerance,
+// one showing nothing. Each capture is a scene of its own with the geometry, only its
+// annotations and a camera; scene 0 holds everything and the view's camera.
+TEST(GltfViews, EachViewIsACameraAndEachCaptureAScene) {
+    Demo scene;
+    VELMDefaultVisualizationCaptureArrayHandle captures(new VELMDefaultVisualizationCaptureArray);
+    VELMVisualizationCaptureArray* demoCaptures = nullptr;
+    VELMVisualizationCapture* shown = nullptr;
+    ASSERT_TRUE(scene.exporter.GetCaptures(demoCaptures).IsSuccess());
+    ASSERT_TRUE(demoCaptures->GetCapture(0, shown).IsSuccess());
+    VELMVisualizationCamera* camera = nullptr;
+    ASSERT_TRUE(shown->GetCamera(camera).IsSuccess());
+    captures->AddCapture(shown);
+    VELMDefaultVisualizationCaptureHandle none(new VELMDefaultVisualizationCapture);
+    VELMDefaultVisualizationPIDArrayHandle other(new VELMDefaultVisualizationPIDArray);
+    other->AddPID("Another annotation");
+    none->SetDisplayName("Nothing shown");
+    none->SetAnnotationPIDs(other);
+    VELMDefaultVisualizationCameraHandle perspective(new VELMDefaultVisualizationCamera);
+    const float eye[3] = {100, -80, 60}, target[3] = {20, 15, 5}, up[3] = {0, 0, 1};
+    perspective->SetPerspectiveCamera(40.0f);
+    perspective->SetOrientation(eye, target, up);
+    none->SetCamera(perspective);
+    captures->AddCapture(none);
+    ASSERT_TRUE(scene.exporter.SetCaptures(captures).IsSuccess());
+
+    const std::string path = Scratch("captures.glb");
+    std::string error;
+    ASSERT_TRUE(Write(scene.exporter, path, error)) << error;
+    EXPECT_VALID(path);
+    const Gltf gltf = ReadGltf(path);
+    const json& scenes = gltf.doc["scenes"];
+    ASSERT_EQ(scenes.size(), 3u);
+    EXPECT_EQ(scenes[0]["name"], "All");
+    EXPECT_EQ(gltf.doc["scene"], 0);
+
+    // The view takes the camera of its capture (the one showing the same annotations).
+    const json& views = scenes[0]["extras"]["velm"]["views"];
+    ASSERT_EQ(views.size(), 1u);
+    EXPECT_EQ(views[0]["name"], "Top face");
+    const json& viewNode = gltf.doc["nodes"][views[0]["node"].get<std::size_t>()];
+    EXPECT_EQ(viewNode["extras"]["velm"]["kind"], "view");
+    float demoEye[3], demoTarget[3], demoUp[3];
+    camera->GetOrientation(demoEye, demoTarget, demoUp);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_DOUBLE_EQ(viewNode["translation"][k].get<double>(), demoEye[k]);
+    }
+    // The node's rotation turns the camera's -z into the view direction and its +y into up.
+    const json& q = viewNode["rotation"];
+    const double x = q[0], y = q[1], zq = q[2], w = q[3];
+    const double forward[3] = {-(2 * (x * zq + w * y)), -(2 * (y * zq - w * x)),
+                               -(1 - 2 * (x * x + y * y))};
+    const double upward[3] = {2 * (x * y - w * zq), 1 - 2 * (x * x + zq * zq),
+                              2 * (y * zq + w * x)};
+    EXPECT_NEAR(forward[2], -1.0, 1e-9);
+    EXPECT_NEAR(upward[1], 1.0, 1e-9);
+    const json& viewCamera = gltf.doc["cameras"][viewNode["camera"].get<std::size_t>()];
+    EXPECT_EQ(viewCamera["type"], "orthographic");
+
+    const std::multiset<std::string> all = gltf.SceneNames(0);
+    EXPECT_EQ(all.count("FlatnessGeomTol"), 1u);
+    EXPECT_EQ(all.count("Block"), 1u);
+    for (std::size_t s = 1; s < 3; ++s) {
+        SCOPED_TRACE(s);
+        const json& velm = scenes[s]["extras"]["velm"];
+        EXPECT_EQ(velm["kind"], "capture");
+        const std::multiset<std::string> names = gltf.SceneNames(s);
+        EXPECT_EQ(names.count("Block"), 1u);
+        EXPECT_EQ(names.count("FlatnessGeomTol"), s == 1 ? 1u : 0u);
+        const json& cameraNode = gltf.doc["nodes"][velm["camera"].get<std::size_t>()];
+        ASSERT_TRUE(cameraNode.contains("camera"));
+        EXPECT_TRUE(std::find(scenes[s]["nodes"].begin(), scenes[s]["nodes"].end(),
+                              velm["camera"]) != scenes[s]["nodes"].end());
+    }
+    // The first capture shares the view's camera node; the second has a perspective of its own.
+    EXPECT_EQ(scenes[1]["extras"]["velm"]["camera"], views[0]["node"]);
+    EXPECT_EQ(scenes[1]["extras"]["velm"]["view"], "Top face");
+    const json& own = gltf.doc["nodes"][scenes[2]["extras"]["velm"]["camera"].get<std::size_t>()];
+    EXPECT_EQ(gltf.doc["cameras"][own["camera"].get<std::size_t>()]["type"], "perspective");
+    EXPECT_NEAR(
+        gltf.doc["cameras"][own["camera"].get<std::size_t>()]["perspective"]["yfov"].get<double>(),
+        40.0 * M_PI / 180.0, 1e-9);
+    // Meshes are shared between the scenes' copies of the tree, never copied.
+    EXPECT_EQ(gltf.doc["meshes"].size(), 2u);
+}
+
+// A view no capture pairs with looks straight down at its axis' plane from outside the model.
+TEST(GltfViews, AViewWithoutACaptureLooksAtItsAxisPlane) {
+    Demo scene;
+    scene.exporter.SetCaptures(
+        VELMDefaultVisualizationCaptureArrayHandle(new VELMDefaultVisualizationCaptureArray));
+    const std::string path = Scratch("axis.glb");
+    std::string error;
+    ASSERT_TRUE(Write(scene.exporter, path, error)) << error;
+    EXPECT_VALID(path);
+    const Gltf gltf = ReadGltf(path);
+    const json& views = gltf.doc["scenes"][0]["extras"]["velm"]["views"];
+    ASSERT_EQ(views.size(), 1u);
+    const json& node = gltf.doc["nodes"][views[0]["node"].get<std::size_t>()];
+    // The demo's axis: origin (37, 20, 10), directions x and y: the camera above, looking down.
+    EXPECT_DOUBLE_EQ(node["translation"][0].get<double>(), 37.0);
+    EXPECT_DOUBLE_EQ(node["translation"][1].get<double>(), 20.0);
+    EXPECT_GT(node["translation"][2].get<double>(), 2 * demo::kBlockHalfSize[2]);
+    EXPECT_EQ(node["rotation"], json::array({0.0, 0.0, 0.0, 1.0}));
+    const json& camera = gltf.doc["cameras"][node["camera"].get<std::size_t>()];
+    EXPECT_EQ(camera["type"], "orthographic");
+    EXPECT_GT(camera["orthographic"]["ymag"].get<double>(), demo::kBlockHalfSize[0]);
+}
+
+// A drawing of annotations alone (no geometry) and an empty tree are files of their own.
+TEST(GltfViews, AnnotationsAloneAndAnEmptyTreeAreValidFiles) {
+    VELMDocument document;
+    VELMDefaultVisualizationExporter annotations(&document);
+    ASSERT_TRUE(demo::ReadAnnotationsOnly(annotations).IsSuccess());
+    VELMDefaultVisualizationExporter empty(&document);
+    VELMDefaultVisualizationSceneGraphNodeHandle root(new VELMDefaultVisualizationSceneGraphNode);
+    root->SetName(VELMVisualizationSceneGraphNode::VELM_VIS_NODE_ROOT);
+    empty.SetSceneRoot(root);
+    const std::string drawing = Scratch("annotations-only.glb");
+    const std::string nothing = Scratch("empty.glb");
+    std::string error;
+    ASSERT_TRUE(Write(annotations, drawing, error)) << error;
+    ASSERT_TRUE(Write(empty, nothing, error)) << error;
+    EXPECT_VALID(drawing, nothing);
+    const Gltf gltf = ReadGltf(drawing);
+    EXPECT_EQ(gltf.SceneNames(1).count("FlatnessGeomTol"), 1u);
+    EXPECT_EQ(gltf.doc["cameras"].size(), 1u);
+    EXPECT_EQ(ReadGltf(nothing).doc["nodes"], json::array({{{"name", "Root"}}}));
+}
+
+// A length unit is applied once, on Root, and cameras (outside Root) are placed in metres.
+TEST(GltfUnits, TheRootCarriesTheScaleToMetres) {
+    Demo scene;
+    scene.document.SetUnit(VELM_UNIT_MILLIMETER);
+    const std::string path = Scratch("millimetres.glb");
+    std::string error;
+    ASSERT_TRUE(Write(scene.exporter, path, error)) << error;
+    EXPECT_VALID(path);
+    const Gltf gltf = ReadGltf(path);
+    const json& root = gltf.doc["nodes"][gltf.doc["scenes"][0]["nodes"][0].get<std::size_t>()];
+    EXPECT_EQ(root["name"], "Root");
+    const json expected = {0.001, 0.0, 0.0,   0.0, 0.0, 0.001, 0.0, 0.0,
+                           0.0,   0.0, 0.001, 0.0, 0.0, 0.0,   0.0, 1.0};
+    EXPECT_EQ(root["matrix"], expected);
+    const json* block = gltf.NodeNamed("Block");
+    ASSERT_NE(block, nullptr);
+    // The block's own placement, the library's row-vector translation in glTF's last column.
+    EXPECT_EQ((*block)["matrix"][12], demo::kBlockPlacement[0]);
+    EXPECT_EQ((*block)["matrix"][13], demo::kBlockPlacement[1]);
+    const json& views = gltf.doc["scenes"][0]["extras"]["velm"]["views"];
+    const json& viewNode = gltf.doc["nodes"][views[0]["node"].get<std::size_t>()];
+    EXPECT_NEAR(viewNode["translation"][2].get<double>(), 0.120, 1e-12);
+}
+
+// Files of assimp's test models: valid, and read back by assimp in world space with the same
+// triangles and positions and the file's node tree.
+class GltfModel : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(GltfModel, IsValidAndKeepsTrianglesPositionsAndTree) {
+    Loaded loaded;
+    ASSERT_NO_FATAL_FAILURE(Load(GetParam(), loaded));
+    const std::string path = Scratch(std::filesystem::path(GetParam()).stem().string() + ".glb");
+    std::string error;
+    ASSERT_TRUE(Write(loaded.visualization.exporter, path, error)) << error;
+    EXPECT_VALID(path);
+    const WorldGeometry reference = ReadWorld(ModelPath(GetParam()));
+    const WorldGeometry written = ReadWorld(path);
+    EXPECT_EQ(velmscene::testing::Compare(reference, written), "");
+    EXPECT_EQ(velmscene::testing::Uncovered(reference.vertices, written.vertices,
+                                            velmscene::testing::Tolerance(reference)),
+              "");
+
+    Assimp::Importer importer;
+    const aiScene* back = importer.ReadFile(path, ImportFlags());
+    ASSERT_NE(back, nullptr) << importer.GetErrorString();
+    // One camera per view; Root is the scene's root, or beside the camera nodes below the
+    // root assimp makes for several.
+    VELMVisualizationViewArray* views = nullptr;
+    int viewCount = 0;
+    if (loaded.visualization.exporter.GetViews(views).IsSuccess()) {
+        views->GetViewCount(viewCount);
+    }
+    EXPECT_EQ(back->mNumCameras, static_cast<unsigned int>(viewCount));
+    const aiNode* root = back->mRootNode->FindNode("Root");
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->mNumChildren, 1u);
+    const aiNode* geometry = root->mChildren[0];
+    ASSERT_STREQ(geometry->mName.C_Str(), "Geometry");
+    ASSERT_EQ(geometry->mNumChildren, 1u);
+    ExpectSameTree(*loaded.scene->mRootNode, *geometry->mChildren[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, GltfModel, ::testing::ValuesIn(kModels), FileStem);
+
+// A mesh referenced by several nodes goes out once: the 2CylinderEngine file's own count of
+// meshes, each point array one accessor.
+TEST(GltfSharing, TheEngineKeepsItsOwnCountOfMeshes) {
+    Loaded loaded;
+    ASSERT_NO_FATAL_FAILURE(Load(kModels[0], loaded));
+    velmscene::GltfFile file;
+    std::string error;
+    ASSERT_TRUE(velmscene::BuildGltf(loaded.visualization.exporter, "", file, error)) << error;
+    const json written = json::parse(file.json);
+    const Gltf original = ReadGltf(ModelPath(kModels[0]));
+    EXPECT_EQ(written["meshes"].size(), original.doc["meshes"].size());
+    std::set<std::size_t> positions;
+    std::size_t primitives = 0;
+    for (const json& mesh : written["meshes"]) {
+        for (const json& primitive : mesh["primitives"]) {
+            positions.insert(primitive["attributes"]["POSITION"].get<std::size_t>());
+            ++primitives;
+        }
+    }
+    EXPECT_EQ(positions.size(), loaded.scene->mNumMeshes);
+    EXPECT_EQ(primitives, loaded.scene->mNumMeshes);
+}
+
+// Malformed models: the writer says what and where, and writes nothing, not even over a file
+// that was there.
+struct MalformedCase {
+    const char* name;
+    std::function<void(Demo&)> spoil;
+    const char* message;
+};
+
+VELMDefaultVisualizationSceneGraphNode& DefaultNode(VELMVisualizationSceneGraphNode& node) {
+    return dynamic_cast<VELMDefaultVisualizationSceneGraphNode&>(node);
+}
+
+VELMVisualizationSceneGraphNode& Child(VELMVisualizationSceneGraphNode& node, int index) {
+    VELMVisualizationSceneGraphNode* child = nullptr;
+    node.GetChildAt(index, child);
+    return *child;
+}
+
+// A leaf "Bad" under Geometry with one mesh of three points and the given triangle list.
+void AddBadMesh(Demo& scene, std::vector<int> triangles) {
+    VELMDefaultVisualizationPointsArrayHandle points(new VELMDefaultVisualizationPointsArray);
+    const float xyz[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    points->SetPoints(xyz, 3);
+    VELMDefaultVisualizationNormalsArrayHandle normals(new VELMDefaultVisualizationNormalsArray);
+    const float up[9] = {0, 0, 1, 0, 0, 1, 0, 0, 1};
+    normals->SetNormals(up, 3);
+    VELMDefaultVisualizationTessellationArrayHandle tessellation(
+        new VELMDefaultVisualizationTessellationArray);
+    tessellation->AddTessellationData(velmscene::kTriangleList, triangles.data(),
+                                      static_cast<int>(triangles.size()));
+    VELMDefaultVisualizationMeshHandle mesh(new VELMDefaultVisualizationMesh);
+    mesh->SetMeshData(points, normals, tessellation, nullptr, nullptr);
+    VELMDefaultVisualizationMeshBodyHandle body(new VELMDefaultVisualizationMeshBody);
+    body->AddFace(mesh);
+    VELMDefaultVisualizationSceneGraphNodeHandle leaf(new VELMDefaultVisualizationSceneGraphNode);
+    leaf->SetName("Bad");
+    leaf->SetVisualizationMeshBody(body);
+    DefaultNode(Child(scene.Root(), 0)).AddChild(leaf);
+}
+
+TEST(GltfMalformed, IsReportedWithWhatAndWhereAndNothingIsWritten) {
+    const MalformedCase cases[] = {
+        {"index past the points",
+         [](Demo& s) {
+             AddBadMesh(s, {0, 3, 9});
+         },
+         "node 'Root/Geometry/Bad', mesh body, face 0, tessellation entry 0, integer 2: 9 names "
+         "no point of its 3 points"},
+        {"vertex numbers, not offsets",
+         [](Demo& s) {
+             AddBadMesh(s, {0, 1, 2});
+         },
+         "integer 1: 1 names no point of its 3 points"},
+        {"text without properties",
+         [](Demo& s) {
+             VELMVisualizationPMIBody* body = nullptr;
+             Child(Child(s.Root(), 1), 0).GetVisualizationPMIBody(body);
+             auto* pmi = dynamic_cast<VELMDefaultVisualizationPMIBody*>(body);
+             pmi->AddText(VELMDefaultVisualizationTextHandle(new VELMDefaultVisualizationText));
+         },
+         "node 'Root/PMI/FlatnessGeomTol', PMI body, text 1 has no text properties"},
+        {"view without camera",
+         [](Demo& s) {
+             VELMDefaultVisualizationViewArrayHandle views(new VELMDefaultVisualizationViewArray);
+             VELMDefaultVisualizationViewHandle view(new VELMDefaultVisualizationView);
+             view->SetDisplayName("Nowhere");
+             views->AddView(view);
+             s.exporter.SetViews(views);
+         },
+         "view 0 ('Nowhere') has no camera"},
+        {"capture without camera or view",
+         [](Demo& s) {
+             VELMDefaultVisualizationCaptureArrayHandle captures(
+                 new VELMDefaultVisualizationCaptureArray);
+             VELMDefaultVisualizationCaptureHandle capture(new VELMDefaultVisualizationCapture);
+             capture->SetDisplayName("Blind");
+             captures->AddCapture(capture);
+             s.exporter.SetCaptures(captures);
+         },
+         "capture 0 ('Blind') has no camera"},
+    };
+    for (const char* extension : {"glb", "gltf"}) {
+        for (const MalformedCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " " + extension);
+            const std::string folder = Scratch(std::string("malformed-") + extension);
+            std::filesystem::remove_all(folder);
+            std::filesystem::create_directories(folder);
+            const std::string path = folder + "/out." + extension;
+            { std::ofstream(path) << "earlier"; }
+            Demo scene;
+            c.spoil(scene);
+            std::string error;
+            EXPECT_FALSE(Write(scene.exporter, path, error));
+            EXPECT_NE(error.find(c.message), std::string::npos) << error;
+            std::vector<std::string> left;
+            for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+                left.push_back(entry.path().filename().string());
+            }
+            EXPECT_EQ(left, std::vector<std::string>{"out." + std::string(extension)});
+            std::ifstream in(path);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "earlier");
+        }
+    }
+}
+
+#ifdef VELM_STEP_DATA
+// The STEP files as the tool reads them: valid files, the model's triangles in world space (in
+// metres), a camera per view, a scene per capture.
+class GltfStep : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(GltfStep, IsValidAndHoldsTheTrianglesViewsAndCaptures) {
+    velmscene::Visualization visualization;
+    velmscene::Losses losses;
+    std::string error;
+    ASSERT_EQ(velmscene::ReadStepFile(std::string(VELM_STEP_DATA) + "/" + GetParam(), visualization,
+                                      losses, error),
+              velmscene::Outcome::kDone)
+        << error;
+    VELMVisualizationExporter& exporter = visualization.exporter;
+    const std::string path = Scratch(std::filesystem::path(GetParam()).stem().string() + ".glb");
+    ASSERT_TRUE(Write(exporter, path, error)) << error;
+    EXPECT_VALID(path);
+    const Gltf gltf = ReadGltf(path);
+    const float metres = gltf.doc["scenes"][0]["extras"]["velm"]["metresPerUnit"].get<float>();
+    EXPECT_EQ(metres, 0.001f); // the files are in millimetres
+    VELMVisualizationSceneGraphNode* root = nullptr;
+    ASSERT_TRUE(exporter.GetSceneRoot(root).IsSuccess());
+    const std::vector<Triangle> expected = ModelTriangles(*root, metres);
+    const WorldGeometry written = ReadWorld(path);
+    EXPECT_EQ(Unmatched(expected, written.triangles, 1e-5f * std::max(written.extent, 1e-3f)), "");
+
+    int views = 0, captures = 0;
+    VELMVisualizationViewArray* viewArray = nullptr;
+    VELMVisualizationCaptureArray* captureArray = nullptr;
+    if (exporter.GetViews(viewArray).IsSuccess()) {
+        viewArray->GetViewCount(views);
+    }
+    if (exporter.GetCaptures(captureArray).IsSuccess()) {
+        captureArray->GetCaptureCount(captures);
+    }
+    Assimp::Importer importer;
+    const aiScene* back = importer.ReadFile(path, ImportFlags());
+    ASSERT_NE(back, nullptr) << importer.GetErrorString();
+    EXPECT_EQ(back->mNumCameras, static_cast<unsigned int>(views));
+    EXPECT_EQ(gltf.doc["scenes"].size(), static_cast<std::size_t>(1 + captures));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, GltfStep,
+                         ::testing::Values("nist_ftc_08_asme1_ap242-2.stp", "bug32745_pmi1.stp",
+                                           "as1-oc-214-mat.stp", "screw.step", "linkrods.step"),
+                         FileStem);
+#endif
+
+} // namespace

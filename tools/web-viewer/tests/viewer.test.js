@@ -1,0 +1,456 @@
+// A page of velm-scene view in headless chromium: it opens cleanly and draws the model; each
+// capture shows its annotations, and only those, where its camera puts them (worked out here
+// from the page's own glb, not asked of the page); picking names faces and annotations; the
+// tree hides branches; a dropped .glb replaces the model.
+//
+//   node --test viewer.test.js PAGE.html SCREENSHOT_DIR [OTHER_PAGE.html]
+'use strict';
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const browser = require('./browser.js');
+const gltf = require('./gltf.js');
+
+const [pageFile, shotDir, otherPageFile] = process.argv.slice(2);
+const BACKGROUND = [0xf4, 0xf5, 0xf7]; // the page's clear colour
+const ANNOTATION_MATERIAL = 'VELM annotation';
+
+const model = gltf.glbOfPage(fs.readFileSync(pageFile, 'utf8'));
+const { json } = model;
+
+let chromium;
+let opened;
+before(async () => {
+    chromium = await browser.launch();
+    opened = await browser.openPage(chromium, pageFile);
+});
+after(async () => {
+    if (chromium) await chromium.close();
+});
+
+// --- pixels ---
+
+const near = (a, b, tolerance) => Math.abs(a[0] - b[0]) <= tolerance && Math.abs(a[1] - b[1]) <= tolerance && Math.abs(a[2] - b[2]) <= tolerance;
+const pixel = (image, x, y) => {
+    const i = (y * image.width + x) * 4;
+    return [image.data[i], image.data[i + 1], image.data[i + 2]];
+};
+
+function countPixels(image, predicate) {
+    let count = 0;
+    for (let y = 0; y < image.height; ++y) for (let x = 0; x < image.width; ++x) if (predicate(pixel(image, x, y), x, y)) ++count;
+    return count;
+}
+
+function differingFraction(a, b) {
+    let differing = 0;
+    for (let i = 0; i < a.data.length; i += 4) {
+        if (!near([a.data[i], a.data[i + 1], a.data[i + 2]], [b.data[i], b.data[i + 1], b.data[i + 2]], 8)) ++differing;
+    }
+    return differing / (a.width * a.height);
+}
+
+const srgb = (linear) => Math.round(255 * (linear <= 0.0031308 ? 12.92 * linear : 1.055 * linear ** (1 / 2.4) - 0.055));
+
+// The colour annotations are drawn in: their unlit material's base colour on the screen (null
+// for a model without annotations).
+function annotationColour() {
+    const material = (json.materials || []).find((m) => m.name === ANNOTATION_MATERIAL);
+    if (!material) return null;
+    const factor = (material.pbrMetallicRoughness && material.pbrMetallicRoughness.baseColorFactor) || [1, 1, 1, 1];
+    return factor.slice(0, 3).map(srgb);
+}
+
+function shotPath(name) {
+    return path.join(shotDir, `${name.replace(/[^A-Za-z0-9._-]+/g, '_')}.png`);
+}
+
+// The part of the segment from a to b (pixels) inside the box, or null (Liang-Barsky).
+function clipToBox(a, b, left, top, right, bottom) {
+    const d = { x: b.x - a.x, y: b.y - a.y };
+    let t0 = 0;
+    let t1 = 1;
+    for (const [p, q] of [[-d.x, a.x - left], [d.x, right - a.x], [-d.y, a.y - top], [d.y, bottom - a.y]]) {
+        if (p === 0) {
+            if (q < 0) return null;
+        } else if (p < 0) {
+            t0 = Math.max(t0, q / p);
+        } else {
+            t1 = Math.min(t1, q / p);
+        }
+    }
+    if (t0 > t1) return null;
+    return [{ x: a.x + d.x * t0, y: a.y + d.y * t0 }, { x: a.x + d.x * t1, y: a.y + d.y * t1 }];
+}
+
+// --- the model, read here ---
+
+const isFace = (primitive) => primitive.mode === undefined || primitive.mode === 4;
+const isLine = (primitive) => primitive.mode === 1 || primitive.mode === 3;
+const velm = (node) => (node.extras && node.extras.velm) || {};
+
+function annotationNodes(sceneIndex) {
+    return gltf.sceneNodes(model, sceneIndex).filter(({ node }) => velm(node).kind === 'annotation' && node.mesh !== undefined);
+}
+
+function annotationSegments(entry) {
+    const segments = [];
+    for (const primitive of json.meshes[entry.node.mesh].primitives) {
+        if (isLine(primitive)) segments.push(...gltf.lineSegments(model, primitive, entry.world));
+    }
+    return segments;
+}
+
+function captures() {
+    return (json.scenes || []).map((scene, index) => ({ index, velm: (scene.extras && scene.extras.velm) || {} }))
+        .filter((scene) => scene.index > 0 && scene.velm.kind === 'capture');
+}
+
+function worldOfNode(nodeIndex, sceneIndex) {
+    for (const index of [sceneIndex, ...json.scenes.keys()]) {
+        const entry = gltf.sceneNodes(model, index).find((e) => e.index === nodeIndex);
+        if (entry) return entry.world;
+    }
+    throw new Error(`node ${nodeIndex} is in no scene`);
+}
+
+// Projects with the matrices the page draws with (for picking: where to click, and which face
+// a ray through that pixel meets first in the model read here).
+async function pageProjection(page, width, height) {
+    const { projection, view } = await page.evaluate(() => window.velmViewer.camera());
+    const clip = gltf.multiply(projection, view);
+    const unclip = gltf.invert(clip);
+    return {
+        toPixel(p) {
+            const c = gltf.transformPoint(clip, p);
+            return { x: (c[0] + 1) / 2 * width, y: (1 - c[1]) / 2 * height, z: c[2] };
+        },
+        ray(x, y) {
+            const ndc = [x / width * 2 - 1, 1 - y / height * 2];
+            const from = gltf.transformPoint(unclip, [...ndc, -1]);
+            const to = gltf.transformPoint(unclip, [...ndc, 1]);
+            const d = [to[0] - from[0], to[1] - from[1], to[2] - from[2]];
+            const length = Math.hypot(...d);
+            return { origin: from, direction: d.map((v) => v / length) };
+        },
+    };
+}
+
+// Every face of scene 0 as world triangles, with its PID and area.
+function faces() {
+    const list = [];
+    for (const entry of gltf.sceneNodes(model, 0)) {
+        if (entry.node.mesh === undefined || velm(entry.node).kind === 'annotation') continue;
+        json.meshes[entry.node.mesh].primitives.forEach((primitive, p) => {
+            if (!isFace(primitive)) return;
+            const { positions, indices } = gltf.primitiveGeometry(model, primitive, entry.world);
+            const triangles = [];
+            let area = 0;
+            for (let i = 0; i + 2 < indices.length; i += 3) {
+                const [a, b, c] = [positions[indices[i]], positions[indices[i + 1]], positions[indices[i + 2]]];
+                const u = [b[0] - a[0], b[1] - a[1], b[2] - a[2]];
+                const v = [c[0] - a[0], c[1] - a[1], c[2] - a[2]];
+                const n = [u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]];
+                const triangleArea = Math.hypot(...n) / 2;
+                triangles.push({ a, b, c, area: triangleArea });
+                area += triangleArea;
+            }
+            list.push({ id: `${entry.index}/${entry.node.mesh}/${p}`, pid: primitive.extras && primitive.extras.pid, triangles, area });
+        });
+    }
+    return list;
+}
+
+// --- the tests ---
+
+test('the page opens with no console error and draws the model', async () => {
+    const { page, errors } = opened;
+    assert.equal(await page.evaluate(() => document.body.dataset.state), 'ready');
+    assert.deepEqual(errors, []);
+    const image = await browser.shoot(page, shotPath('all'));
+    const drawn = countPixels(image, (p) => !near(p, BACKGROUND, 2));
+    assert.ok(drawn > image.width * image.height * 0.02, `only ${drawn} pixels drawn`);
+});
+
+test('picking the centre of a face reports its PID, and the background nothing', async () => {
+    const { page } = opened;
+    await browser.choose(page, 'all', 'All');
+    const image = await browser.shoot(page);
+    const projection = await pageProjection(page, image.width, image.height);
+    const all = faces();
+    assert.ok(all.length > 0, 'the model has no faces');
+    const triangles = all.flatMap((face) => face.triangles.map((t) => ({ ...t, face })));
+    const firstHits = (ray) => {
+        const hits = [];
+        for (const t of triangles) {
+            const distance = gltf.rayTriangle(ray.origin, ray.direction, t.a, t.b, t.c);
+            if (distance !== null) hits.push({ distance, face: t.face });
+        }
+        return hits.sort((a, b) => a.distance - b.distance);
+    };
+    // The largest faces first: the pixel of their largest triangle's centre, if a ray through
+    // it meets that face first, clearly ahead of any other.
+    let chosen = null;
+    for (const face of [...all].sort((a, b) => b.area - a.area).slice(0, 40)) {
+        const t = face.triangles.reduce((a, b) => (b.area > a.area ? b : a));
+        const centre = [0, 1, 2].map((k) => (t.a[k] + t.b[k] + t.c[k]) / 3);
+        const at = projection.toPixel(centre);
+        const x = Math.floor(at.x) + 0.5;
+        const y = Math.floor(at.y) + 0.5;
+        if (!(x > 5 && y > 5 && x < image.width - 5 && y < image.height - 5 && Math.abs(at.z) < 1)) continue;
+        const hits = firstHits(projection.ray(x, y));
+        const other = hits.find((h) => h.face !== hits[0].face);
+        if (hits.length && hits[0].face === face && (!other || other.distance > hits[0].distance * 1.001)) {
+            chosen = { face, x, y };
+            break;
+        }
+    }
+    assert.ok(chosen, 'no face of the model shows its centre');
+    const picked = await browser.pickAt(page, chosen.x, chosen.y);
+    assert.equal(picked.kind, 'face');
+    assert.equal(picked.pid, chosen.face.pid, `face ${chosen.face.id} at (${chosen.x}, ${chosen.y})`);
+
+    const corner = [[2, 2], [image.width - 3, 2], [2, image.height - 3], [image.width - 3, image.height - 3]]
+        .find(([x, y]) => near(pixel(image, x, y), BACKGROUND, 2));
+    if (corner) {
+        const nothing = await browser.pickAt(page, corner[0] + 0.5, corner[1] + 0.5);
+        assert.equal(nothing.kind, undefined);
+    }
+});
+
+test('each capture shows its own annotations where its camera puts them, and no others', async (t) => {
+    const list = captures();
+    if (list.length === 0) {
+        t.skip('the model has no captures');
+        return;
+    }
+    const { page } = opened;
+    const colour = annotationColour();
+    const isAnnotation = (p) => colour !== null && near(p, colour, 6);
+    const images = [];
+    const unframed = [];
+    for (const capture of list) {
+        await browser.choose(page, 'capture', capture.velm.name);
+        const image = await browser.shoot(page, shotPath(`capture-${capture.velm.name}`));
+        images.push({ name: capture.velm.name, image });
+        const cameraNode = capture.velm.camera;
+        const camera = json.cameras[json.nodes[cameraNode].camera];
+        const clipping = camera.perspective || camera.orthographic;
+        const project = gltf.cameraProjection(model, cameraNode, worldOfNode(cameraNode, capture.index), image.width, image.height);
+        // An orthographic view shows all along its line of sight; a perspective one what lies
+        // between its clip planes.
+        const inDepth = (p) => p && (camera.type === 'orthographic' || (p.depth >= clipping.znear && (!clipping.zfar || p.depth <= clipping.zfar)));
+        const clip = (pa, pb) => clipToBox(pa, pb, 1, 1, image.width - 2, image.height - 2);
+
+        // What the capture's scene holds is what the capture says it shows.
+        const shown = annotationNodes(capture.index);
+        assert.deepEqual(shown.map((e) => velm(e.node).pid).sort(), [...(capture.velm.annotations || [])].sort());
+
+        // Every stroke drawn: points along the projected segments have annotation pixels by them.
+        const mask = new Uint8Array(image.width * image.height);
+        let samples = 0;
+        let found = 0;
+        for (const entry of shown) {
+            for (const [a, b] of annotationSegments(entry)) {
+                const ends = [project(a), project(b)];
+                if (!inDepth(ends[0]) || !inDepth(ends[1])) continue;
+                const clipped = clip(...ends);
+                if (!clipped) continue;
+                const [pa, pb] = clipped;
+                const length = Math.hypot(pb.x - pa.x, pb.y - pa.y);
+                const steps = Math.max(1, Math.ceil(length * 2));
+                for (let s = 0; s <= steps; ++s) {
+                    const x = Math.floor(pa.x + (pb.x - pa.x) * s / steps);
+                    const y = Math.floor(pa.y + (pb.y - pa.y) * s / steps);
+                    for (let dy = -2; dy <= 2; ++dy) for (let dx = -2; dx <= 2; ++dx) {
+                        const mx = x + dx;
+                        const my = y + dy;
+                        if (mx >= 0 && my >= 0 && mx < image.width && my < image.height) mask[my * image.width + mx] = 1;
+                    }
+                    // Inner points only: the ends of a line are where rasterisers differ.
+                    if (s === 0 || s === steps || length < 2 || s % 6 !== 3) continue;
+                    ++samples;
+                    let hit = false;
+                    for (let dy = -1; dy <= 1 && !hit; ++dy) for (let dx = -1; dx <= 1 && !hit; ++dx) hit = isAnnotation(pixel(image, x + dx, y + dy));
+                    if (hit) ++found;
+                }
+            }
+        }
+        if (shown.length > 0 && samples === 0) {
+            // The file's camera frames none of them: nothing of theirs may show (checked below),
+            // but the file, not the page, is at fault.
+            unframed.push(capture.velm.name);
+        } else if (shown.length > 0) {
+            assert.ok(found >= samples * 0.9, `capture ${capture.velm.name}: ${found} of ${samples} stroke points drawn`);
+        }
+        // Nothing of the annotation colour away from them: the others are hidden.
+        const drawn = countPixels(image, isAnnotation);
+        const stray = countPixels(image, (p, x, y) => isAnnotation(p) && !mask[y * image.width + x]);
+        assert.ok(stray <= drawn * 0.02, `capture ${capture.velm.name}: ${stray} of ${drawn} annotation pixels where none of its annotations is`);
+    }
+    for (let i = 0; i < images.length; ++i) {
+        for (let j = i + 1; j < images.length; ++j) {
+            const fraction = differingFraction(images[i].image, images[j].image);
+            assert.ok(fraction > 0.001, `captures ${images[i].name} and ${images[j].name} look the same`);
+        }
+    }
+    if (unframed.length > 0) {
+        const why = `the camera of ${unframed.join(', ')} frames none of its annotations in the file`;
+        t.todo(why);
+        assert.fail(why);
+    }
+});
+
+test('choosing a saved view puts the camera where the view\'s camera is', async (t) => {
+    const views = (velm(json.scenes[0]).views || []);
+    if (views.length === 0) {
+        t.skip('the model has no views');
+        return;
+    }
+    const { page } = opened;
+    const box = await browser.canvasBox(page);
+    const [width, height] = [Math.round(box.width), Math.round(box.height)];
+    // Points spread over the model: its vertices, a few hundred of them.
+    const points = gltf.sceneNodes(model, 0).filter((e) => e.node.mesh !== undefined)
+        .flatMap((e) => json.meshes[e.node.mesh].primitives.slice(0, 4).flatMap((p) => gltf.primitiveGeometry(model, p, e.world).positions.slice(0, 20)));
+    for (const view of views) {
+        await browser.choose(page, 'view', view.name);
+        const expected = gltf.cameraProjection(model, view.node, worldOfNode(view.node, 0), width, height);
+        const drawn = await pageProjection(page, width, height);
+        for (const point of points) {
+            const e = expected(point);
+            if (!e) continue;
+            const d = drawn.toPixel(point);
+            assert.ok(Math.hypot(e.x - d.x, e.y - d.y) < 0.05, `view ${view.name}: ${JSON.stringify(point)} drawn at (${d.x}, ${d.y}), not (${e.x}, ${e.y})`);
+        }
+    }
+});
+
+test('orbit and zoom move the camera, and Fit all brings the whole model back in sight', async () => {
+    const { page } = opened;
+    await browser.choose(page, 'all', 'All');
+    const box = await browser.canvasBox(page);
+    const [width, height] = [Math.round(box.width), Math.round(box.height)];
+    const viewOf = async () => (await page.evaluate(() => window.velmViewer.camera())).view;
+    const start = await viewOf();
+    await page.mouse.move(box.x + width / 2, box.y + height / 2);
+    await page.mouse.down();
+    await page.mouse.move(box.x + width / 2 + 120, box.y + height / 2 + 40, { steps: 5 });
+    await page.mouse.up();
+    const orbited = await viewOf();
+    assert.notDeepEqual(orbited, start, 'a drag did not orbit');
+    for (let i = 0; i < 5; ++i) await page.mouse.wheel({ deltaY: -400 });
+    assert.notDeepEqual(await viewOf(), orbited, 'the wheel did not zoom');
+
+    await page.click('#fit');
+    const projection = await pageProjection(page, width, height);
+    const points = gltf.sceneNodes(model, 0).filter((e) => e.node.mesh !== undefined)
+        .flatMap((e) => json.meshes[e.node.mesh].primitives.flatMap((p) => gltf.primitiveGeometry(model, p, e.world).positions))
+        .map((p) => projection.toPixel(p));
+    let [left, right, top, bottom] = [Infinity, -Infinity, Infinity, -Infinity];
+    for (const p of points) {
+        [left, right, top, bottom] = [Math.min(left, p.x), Math.max(right, p.x), Math.min(top, p.y), Math.max(bottom, p.y)];
+    }
+    assert.ok(left >= 0 && top >= 0 && right <= width && bottom <= height, `the model spans (${left}, ${top}) to (${right}, ${bottom})`);
+    assert.ok(Math.max((right - left) / width, (bottom - top) / height) > 0.3, 'the model is framed too small');
+});
+
+test('picking an annotation shows its text', async (t) => {
+    // Annotations with texts first: the page has something to show for them.
+    const hasText = (e) => (velm(e.node).texts || []).some((text) => text.string);
+    const entries = annotationNodes(0).sort((a, b) => hasText(b) - hasText(a));
+    if (entries.length === 0) {
+        t.skip('the model has no annotations');
+        return;
+    }
+    const { page } = opened;
+    await browser.choose(page, 'all', 'All');
+    const box = await browser.canvasBox(page);
+    const projection = await pageProjection(page, Math.round(box.width), Math.round(box.height));
+    const projected = entries.map((entry) => ({
+        entry,
+        points: annotationSegments(entry).map(([a, b]) => projection.toPixel([0, 1, 2].map((k) => (a[k] + b[k]) / 2))),
+    }));
+    // A stroke's middle that is well away from every other annotation's strokes.
+    let target = null;
+    for (const { entry, points } of projected) {
+        for (const p of points) {
+            if (p.x < 5 || p.y < 5 || p.x > box.width - 5 || p.y > box.height - 5) continue;
+            const clear = projected.every((other) => other.entry === entry ||
+                other.points.every((q) => Math.hypot(q.x - p.x, q.y - p.y) > 12));
+            if (clear) {
+                target = { entry, p };
+                break;
+            }
+        }
+        if (target) break;
+    }
+    assert.ok(target, 'no annotation stands clear of the others');
+    const picked = await browser.pickAt(page, target.p.x, target.p.y);
+    const expected = velm(target.entry.node);
+    assert.equal(picked.kind, 'annotation');
+    assert.equal(picked.pid, expected.pid);
+    assert.equal(picked.text, (expected.texts || []).map((text) => text.string).join('\n'));
+});
+
+test('the tree hides and shows the Geometry and PMI branches', async (t) => {
+    const { page } = opened;
+    await browser.choose(page, 'all', 'All');
+    const named = (name) => gltf.sceneNodes(model, 0).find((e) => e.node.name === name);
+    const colour = annotationColour() || BACKGROUND;
+    const toggle = (node) => page.evaluate((index) => document.querySelector(`#tree input[data-node="${index}"]`).click(), node.index);
+    const before = await browser.shoot(page);
+    const geometry = named('Geometry');
+    if (!geometry) {
+        t.skip('the model has no Geometry node');
+        return;
+    }
+    await toggle(geometry);
+    const noGeometry = await browser.shoot(page, shotPath('without-geometry'));
+    const modelPixels = (image) => countPixels(image, (p) => !near(p, BACKGROUND, 2) && !near(p, colour, 6));
+    assert.ok(modelPixels(before) > 0 && modelPixels(noGeometry) === 0, 'Geometry hidden, the model still shows');
+    await toggle(geometry);
+    assert.ok(differingFraction(before, await browser.shoot(page)) <= 1e-4, 'Geometry shown again, the model does not');
+
+    const pmi = named('PMI');
+    if (pmi && annotationNodes(0).length > 0) {
+        await toggle(pmi);
+        const noPmi = await browser.shoot(page);
+        assert.equal(countPixels(noPmi, (p) => near(p, colour, 6)), 0, 'PMI hidden, annotations still show');
+        await toggle(pmi);
+    }
+});
+
+test('a .glb dropped on the page replaces the model', async (t) => {
+    if (!otherPageFile) {
+        t.skip('no other page given');
+        return;
+    }
+    const { page, errors } = opened;
+    const other = fs.readFileSync(otherPageFile, 'utf8');
+    const base64 = /<script id="velm-model"[^>]*>([^<]*)<\/script>/.exec(other)[1];
+    const otherModel = gltf.glbOfPage(other);
+    const drop = (name, base64) => page.evaluate((name, base64) => {
+        const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([bytes], name, { type: 'model/gltf-binary' }));
+        document.getElementById('drop').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    }, name, base64);
+
+    // A file that is no glb: said so, and the model shown stays.
+    const before = await browser.shoot(page);
+    await drop('junk.glb', Buffer.from('not a glb at all').toString('base64'));
+    await page.waitForFunction(() => document.body.dataset.state === 'error');
+    assert.match(await page.evaluate(() => document.getElementById('status').textContent), /^Cannot open junk\.glb/);
+    assert.ok(differingFraction(before, await browser.shoot(page)) <= 1e-4, 'a bad file changed the model shown');
+
+    await drop('dropped.glb', base64);
+    await page.waitForFunction(() => document.getElementById('title').textContent === 'dropped.glb' && document.body.dataset.state === 'ready');
+    assert.deepEqual(errors, []);
+    const rootName = otherModel.json.nodes[otherModel.json.scenes[0].nodes[0]].name;
+    const firstLabel = await page.evaluate(() => document.querySelector('#tree label').textContent.trim());
+    assert.equal(firstLabel, rootName);
+    const image = await browser.shoot(page, shotPath('dropped'));
+    assert.ok(countPixels(image, (p) => !near(p, BACKGROUND, 2)) > image.width * image.height * 0.02);
+});
