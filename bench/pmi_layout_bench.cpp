@@ -2,6 +2,10 @@
 // many annotations: each a 4-cell frame (5 cross lines, 2 along the text) and one text of 4
 // substrings. The baseline copies the frame coordinates of the same annotations with memcpy.
 // Compare the per-body times of 40,000 and 20,000 bodies: a linear layout gives about 2.
+//
+// BM_IdenticalFrameLines lays out one annotation whose N frame lines all lie at the same
+// position (a corrupt or hostile frame) and a two-cell text: the time of 4N lines over that of
+// N is about 4 when ordering the lines stays O(N log N), 16 when it turns quadratic.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -32,6 +36,18 @@ VELMDefaultVisualizationPolyline* NewLine(float x0, float y0, float x1, float y1
     return line;
 }
 
+// A text along x in the plane z = 0, anchored at (x, 1, 0).
+void AddText(VELMDefaultVisualizationPMIBody* body, float x, const char* string) {
+    float anchor[3] = {x, 1.0f, 0.0f};
+    float direction[3] = {1.0f, 0.0f, 0.0f};
+    float normal[3] = {0.0f, 0.0f, 1.0f};
+    auto* properties = new VELMDefaultVisualizationTextProperties;
+    properties->SetTextProperties(anchor, direction, normal);
+    auto* text = new VELMDefaultVisualizationText;
+    text->SetText(string, properties, nullptr, nullptr);
+    body->AddText(text);
+}
+
 // One annotation, its frame shifted by offset so that no two bodies share coordinates.
 VELMDefaultVisualizationPMIBody* NewAnnotation(float offset) {
     auto* body = new VELMDefaultVisualizationPMIBody;
@@ -43,14 +59,7 @@ VELMDefaultVisualizationPMIBody* NewAnnotation(float offset) {
     body->AddWire(NewLine(offset, 0.0f, end, 0.0f));
     body->AddWire(NewLine(offset, kHeight, end, kHeight));
 
-    float anchor[3] = {offset + 1.0f, 1.0f, 0.0f};
-    float direction[3] = {1.0f, 0.0f, 0.0f};
-    float normal[3] = {0.0f, 0.0f, 1.0f};
-    auto* properties = new VELMDefaultVisualizationTextProperties;
-    properties->SetTextProperties(anchor, direction, normal);
-    auto* text = new VELMDefaultVisualizationText;
-    text->SetText("\u2300 0.05\u25C6A\u25C6B\u25C6C", properties, nullptr, nullptr);
-    body->AddText(text);
+    AddText(body, offset + 1.0f, "A\u25C6B\u25C6C\u25C6D");
     return body;
 }
 
@@ -89,6 +98,39 @@ void BM_FirstGetTextCount(benchmark::State& state) {
 BENCHMARK(BM_FirstGetTextCount)
     ->Arg(20000)
     ->Arg(40000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// One annotation of lineCount identical cross lines and the text "A◆B"; the lines are too many
+// for the two cells, so the text stays whole.
+VELMDefaultVisualizationPMIBody* NewIdenticalLinesAnnotation(int lineCount) {
+    auto* body = new VELMDefaultVisualizationPMIBody;
+    for (int i = 0; i < lineCount; ++i) {
+        body->AddWire(NewLine(0.0f, 0.0f, 0.0f, kHeight));
+    }
+    AddText(body, 1.0f, "A\u25C6B");
+    return body;
+}
+
+void BM_IdenticalFrameLines(benchmark::State& state) {
+    const int lines = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        VELMDefaultVisualizationPMIBodyHandle body(NewIdenticalLinesAnnotation(lines));
+        auto start = std::chrono::steady_clock::now();
+        int texts = 0;
+        body->GetTextCount(texts);
+        auto stop = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(texts);
+        if (texts != 1) {
+            state.SkipWithError("the text was split among identical lines");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+    }
+}
+BENCHMARK(BM_IdenticalFrameLines)
+    ->Arg(4000)
+    ->Arg(16000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -188,6 +188,9 @@ public:
     virtual VELMResult SetGroupName(const VELMString& groupName);
 
 private:
+    // The library's own scene walks and release read the fields in place.
+    friend struct VELMSceneNodeFields;
+
     // Releases every child, first to last, and leaves the node without children.
     void CleanUpChildren();
     bool HoldsBody() const;

@@ -21,6 +21,26 @@ VELMVector WidenedVector(const float* vector) {
     return VELMVector(vector[0], vector[1], vector[2]);
 }
 
+// One wire's frame data as its getters lend it.
+struct WireLines {
+    const float* coordinates = nullptr;
+    int pointCount = 0;
+    VELMVisualizationLineDefinitionArray::VELMVisualizationLineFormat format =
+        VELMVisualizationLineDefinitionArray::VIZ_LINE_FORMAT_UNDEFINED;
+    const int* indices = nullptr;
+    int indexCount = 0;
+};
+constexpr int kWireBatch = 16;
+
+// Asks the processor to start loading the line at address; only a hint, harmless anywhere.
+void Prefetch(const void* address) {
+#if defined(__GNUC__)
+    __builtin_prefetch(address);
+#else
+    (void)address;
+#endif
+}
+
 // True when the point at offset k lies wholly inside floatCount coordinates.
 bool IsPointInside(int k, std::int64_t floatCount) {
     return k >= 0 && static_cast<std::int64_t>(k) + 2 < floatCount;
@@ -89,36 +109,53 @@ void VELMDefaultVisualizationPMIBody::FindOrthogonalLineSegments(float* const an
                                                                  float* const direction,
                                                                  float* const normal) const {
     m_lineSegments.Clear();
-    for (int w = 0; w < m_wires.Count(); ++w) {
-        VELMVisualizationWire* wire = m_wires.Get(w);
-        if (!wire) {
-            continue;
+    // Most frames draw one line a wire: room for that at once instead of growing by doubling
+    // (should it fail, adding tries again).
+    m_lineSegments.Reserve(m_wires.Count());
+    // The wires are asked for their data a batch at a time, wire by wire in order as ever, and
+    // their lines are read only once the whole batch has answered: a frame's wires, points and
+    // indices lie all over memory, and so the loads of a batch overlap instead of each wire
+    // waiting for its own.
+    for (int first = 0; first < m_wires.Count(); first += kWireBatch) {
+        const int end = first + kWireBatch < m_wires.Count() ? first + kWireBatch : m_wires.Count();
+        for (int w = first; w < end; ++w) {
+            Prefetch(m_wires.Get(w));
         }
-        const float* coordinates = nullptr;
-        int pointCount = 0;
-        VELMVisualizationLineDefinitionArray::VELMVisualizationLineFormat format =
-            VELMVisualizationLineDefinitionArray::VIZ_LINE_FORMAT_UNDEFINED;
-        const int* indices = nullptr;
-        int indexCount = 0;
-        GetPoints(wire, coordinates, pointCount);
-        GetLineIndices(wire, format, indices, indexCount);
-        if (!coordinates || !indices || indexCount <= 0 ||
-            format == VELMVisualizationLineDefinitionArray::VIZ_LINE_FORMAT_UNDEFINED) {
-            continue;
-        }
-        // A line with an end outside the coordinates is left out; the others still count.
-        const std::int64_t floatCount = static_cast<std::int64_t>(pointCount) * 3;
-        auto addLine = [&](int a, int b) {
-            if (IsPointInside(a, floatCount) && IsPointInside(b, floatCount)) {
-                FindOrthogonalLineSegment(direction, normal, coordinates, a, b);
+        WireLines batch[kWireBatch];
+        int answered = 0;
+        for (int w = first; w < end; ++w) {
+            VELMVisualizationWire* wire = m_wires.Get(w);
+            if (!wire) {
+                continue;
             }
-        };
-        // every format is one chain through the listed points; 2 and 3 close it
-        for (int j = 0; j + 1 < indexCount; ++j) {
-            addLine(indices[j], indices[j + 1]);
+            WireLines& lines = batch[answered];
+            lines.format = VELMVisualizationLineDefinitionArray::VIZ_LINE_FORMAT_UNDEFINED;
+            GetPoints(wire, lines.coordinates, lines.pointCount);
+            GetLineIndices(wire, lines.format, lines.indices, lines.indexCount);
+            if (!lines.coordinates || !lines.indices || lines.indexCount <= 0 ||
+                lines.format == VELMVisualizationLineDefinitionArray::VIZ_LINE_FORMAT_UNDEFINED) {
+                continue;
+            }
+            Prefetch(lines.coordinates);
+            Prefetch(lines.indices);
+            ++answered;
         }
-        if (format == 2 || format == 3) {
-            addLine(indices[indexCount - 1], indices[0]);
+        for (int k = 0; k < answered; ++k) {
+            const WireLines& lines = batch[k];
+            // A line with an end outside the coordinates is left out; the others still count.
+            const std::int64_t floatCount = static_cast<std::int64_t>(lines.pointCount) * 3;
+            auto addLine = [&](int a, int b) {
+                if (IsPointInside(a, floatCount) && IsPointInside(b, floatCount)) {
+                    FindOrthogonalLineSegment(direction, normal, lines.coordinates, a, b);
+                }
+            };
+            // every format is one chain through the listed points; 2 and 3 close it
+            for (int j = 0; j + 1 < lines.indexCount; ++j) {
+                addLine(lines.indices[j], lines.indices[j + 1]);
+            }
+            if (lines.format == 2 || lines.format == 3) {
+                addLine(lines.indices[lines.indexCount - 1], lines.indices[0]);
+            }
         }
     }
     VELMSortLineSegments(m_lineSegments, 0, -1);
@@ -149,6 +186,7 @@ void VELMDefaultVisualizationPMIBody::RemoveExtraneousLineSegments(float* const 
     // The closest line is the first border of the anchor's row; lines sorted before it never
     // count, lines after it only when they have the row's height and span the anchor.
     VELMDynamicArray<VELMVisualizationLineSegment> borders;
+    borders.Reserve(m_lineSegments.Count() - closest); // one block; a failure shows in Add
     if (borders.Add(m_lineSegments[closest]).IsFailure()) {
         m_lineSegments.Clear(); // no border: no text will match
         return;
@@ -211,6 +249,7 @@ VELMResult VELMDefaultVisualizationPMIBody::AppendResolvedSubStrings(
     float referenceMargin = 0.0f;
     float directionMargin = 0.0f;
     GetSubStringMargins(anchor, referenceMargin, directionMargin);
+    resolved.Reserve(tokenizer.GetTokenCount() - 1); // one block; a failure shows in Add
     for (int i = 1; i < tokenizer.GetTokenCount() && i < m_lineSegments.Count(); ++i) {
         VELMString subString;
         try {

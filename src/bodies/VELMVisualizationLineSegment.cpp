@@ -10,6 +10,11 @@ namespace {
 // The right angle as the frame-line test has always compared it: the double nearest 1.5707964,
 // 7.3e-8 above pi/2.
 constexpr double kRightAngle = 1.5707964;
+// The bounds of IsOrthogonal's shortcut, a tenth of the tolerance apart from it, and a least
+// cross length that keeps their products far from underflow.
+constexpr double kSurelyInside = 0.9e-4;
+constexpr double kSurelyOutside = 1.1e-4;
+constexpr double kFarFromUnderflow = 1e-280;
 
 float ToFloat(double x) {
     return VELMNarrowToFloat(x);
@@ -135,6 +140,20 @@ VELMPoint3D VELMVisualizationLineSegment::GetResolvedPoint(const VELMPoint3D& po
 }
 
 bool VELMVisualizationLineSegment::IsOrthogonal(const VELMVector& vector) {
+    // The angle is atan2(c, d) of c = |direction x vector| and d = direction . vector, that is
+    // pi/2 - atan(d / c), and kRightAngle lies 7.3e-8 above pi/2. So |d| <= 0.9e-4 c puts the
+    // angle well inside the tolerance and |d| >= 1.1e-4 c well outside it; only between the
+    // two, or for values near underflow or not finite, is the atan2 worth its cost.
+    const double across = (m_direction ^ vector).Length();
+    const double along = std::fabs(m_direction * vector);
+    if (across >= kFarFromUnderflow && std::isfinite(across) && std::isfinite(along)) {
+        if (along <= kSurelyInside * across) {
+            return true;
+        }
+        if (along >= kSurelyOutside * across) {
+            return false;
+        }
+    }
     return Gk_Func::equal(m_direction.AngleTo(vector), kRightAngle, VELM_VIS_LINE_SEG_TOL);
 }
 

@@ -3,41 +3,37 @@
 #include <new>
 
 #include "foundation/VELMOwnership.h"
+#include "scene/VELMSceneNodeFields.h"
 
 namespace {
-// A last-in, first-out list of references still to be released. Slots below the top are
-// reused, so once room is reserved a push cannot fail.
+using Fields = VELMSceneNodeFields;
+
+// The references still to be released, last in, first out, and the array that takes each
+// group's emptied child list in turn, so that emptying one allocates nothing. Popping keeps the
+// storage, so once room is made a push cannot fail.
 struct PendingReleases {
     VELMDynamicArray<VELMReferenceCount*> items;
-    int top = 0;
-    // Takes each group's emptied child array in turn, so that emptying one allocates nothing.
     VELMDynamicArray<VELMVisualizationSceneGraphNode*> scratch;
 
-    bool Reserve(int more) {
-        return more <= 0x7fffffff - top && items.Reserve(top + more).IsSuccess();
-    }
-    // Needs room reserved; null is skipped.
-    void Push(VELMReferenceCount* object) {
-        if (!object) {
-            return;
+    // Room for more pushes. A deep tree leaves a little more on the list at every level, so the
+    // list asks for twice what it holds first and grows geometrically.
+    bool MakeRoom(int more) {
+        if (items.Capacity() - items.Count() >= more) {
+            return true;
         }
-        if (top < items.Count()) {
-            items[top] = object;
-        } else {
+        const int doubled = more > items.Count() ? more : items.Count();
+        return items.ReserveMore(doubled).IsSuccess() || items.ReserveMore(more).IsSuccess();
+    }
+    // Needs room made; null is skipped.
+    void Push(VELMReferenceCount* object) {
+        if (object) {
             items.Add(object);
         }
-        ++top;
     }
 };
 
-// While a node is being destroyed on this thread, the releases that it and every group node
-// destroyed under it still owe. A group node destroyed under it leaves its members here instead
-// of releasing them itself, so a tree of any depth is released by one loop instead of one
-// nested destructor per level.
-thread_local PendingReleases* t_pendingReleases = nullptr;
-
 // Takes the handle's reference over as a plain pointer (to be released by the caller) and
-// empties the handle, leaving the count as it was.
+// empties the handle, leaving the count as it was; null for an empty handle.
 template <class T> VELMReferenceCount* TakeOver(VELMHandle<T>& handle) {
     T* object = handle;
     if (object) {
@@ -46,6 +42,18 @@ template <class T> VELMReferenceCount* TakeOver(VELMHandle<T>& handle) {
     }
     return object;
 }
+
+template <class T> void ReleaseInPlace(VELMHandle<T>& handle) {
+    if (static_cast<T*>(handle)) {
+        handle = VELMHandle<T>();
+    }
+}
+
+// While a node is being destroyed on this thread, the releases that it and every group node
+// destroyed under it still owe. A group node destroyed under it leaves its members here instead
+// of releasing them itself, so a tree of any depth is released by one loop instead of one
+// nested destructor per level.
+thread_local PendingReleases* t_pendingReleases = nullptr;
 } // namespace
 
 VELMVisualizationSceneGraphNode::~VELMVisualizationSceneGraphNode() = default;
@@ -65,33 +73,29 @@ VELMDefaultVisualizationSceneGraphNode::VELMDefaultVisualizationSceneGraphNode(
 }
 
 VELMDefaultVisualizationSceneGraphNode::~VELMDefaultVisualizationSceneGraphNode() {
+    using Members = Fields::ReleaseOrder;
+    auto releaseMembers = [this] {
+        Members::ForEach(*this, [](auto& member, int) { ReleaseInPlace(member); });
+    };
     if (m_children.Count() == 0) {
-        // Nothing a leaf holds leads to another node, so it releases in place; the bodies and
-        // the attribute set follow as their handles are destroyed, last declared first.
-        if (static_cast<VELMVisualizationTransform*>(m_transform)) {
-            m_transform = VELMVisualizationTransformHandle();
-        }
-        if (static_cast<VELMVisualizationBoundingVolume*>(m_boundingVolume)) {
-            m_boundingVolume = VELMVisualizationBoundingVolumeHandle();
-        }
+        // Nothing a leaf holds leads to another node, so it releases in place.
+        releaseMembers();
         return;
     }
 
-    // Leaves every member to pending, pushed last to first so that they come off the list
-    // children first to last (a child's own members land on top of the rest, hence its whole
-    // subtree goes before its next sibling), then transform, bounding volume, PMI, mesh, wire
-    // and point bodies, attributes. False, with nothing moved, when there is no room.
+    // Leaves every reference to pending, pushed last to first so that they come off the list
+    // children first to last (a child's own references land on top of the rest, hence its
+    // whole subtree goes before its next sibling), then the members in their order. False,
+    // with nothing moved, when there is no room.
     auto defer = [this](PendingReleases& pending) {
-        if (!pending.Reserve(m_children.Count() + 7)) {
+        if (!pending.MakeRoom(m_children.Count() + Members::kCount)) {
             return false;
         }
-        pending.Push(TakeOver(m_attributes));
-        pending.Push(TakeOver(m_pointBody));
-        pending.Push(TakeOver(m_wireBody));
-        pending.Push(TakeOver(m_meshBody));
-        pending.Push(TakeOver(m_pmiBody));
-        pending.Push(TakeOver(m_boundingVolume));
-        pending.Push(TakeOver(m_transform));
+        VELMReferenceCount* members[Members::kCount];
+        Members::ForEach(*this, [&members](auto& member, int k) { members[k] = TakeOver(member); });
+        for (int k = Members::kCount - 1; k >= 0; --k) {
+            pending.Push(members[k]);
+        }
         for (int i = m_children.Count() - 1; i >= 0; --i) {
             pending.Push(m_children.Get(i));
         }
@@ -107,8 +111,9 @@ VELMDefaultVisualizationSceneGraphNode::~VELMDefaultVisualizationSceneGraphNode(
         PendingReleases own;
         if (defer(own)) {
             t_pendingReleases = &own;
-            while (own.top > 0) {
-                VELMReferenceCount* next = own.items[--own.top];
+            while (own.items.Count() > 0) {
+                VELMReferenceCount* next = own.items[own.items.Count() - 1];
+                own.items.RemoveLast();
                 VELMRelease(next);
             }
             t_pendingReleases = nullptr;
@@ -120,13 +125,7 @@ VELMDefaultVisualizationSceneGraphNode::~VELMDefaultVisualizationSceneGraphNode(
     // of its own, so that the order holds even now.
     t_pendingReleases = nullptr;
     CleanUpChildren();
-    m_transform = VELMVisualizationTransformHandle();
-    m_boundingVolume = VELMVisualizationBoundingVolumeHandle();
-    m_pmiBody = VELMVisualizationPMIBodyHandle();
-    m_meshBody = VELMVisualizationMeshBodyHandle();
-    m_wireBody = VELMVisualizationWireBodyHandle();
-    m_pointBody = VELMVisualizationPointBodyHandle();
-    m_attributes = VELMVisualizationAttributesHandle();
+    releaseMembers();
     t_pendingReleases = outer;
 }
 
@@ -351,6 +350,5 @@ void VELMDefaultVisualizationSceneGraphNode::CleanUpChildren() {
 }
 
 bool VELMDefaultVisualizationSceneGraphNode::HoldsBody() const {
-    return m_pointBody.IsValid() || m_wireBody.IsValid() || m_meshBody.IsValid() ||
-           m_pmiBody.IsValid();
+    return Fields::HasGeometryBody(*this) || static_cast<VELMVisualizationPMIBody*>(m_pmiBody);
 }

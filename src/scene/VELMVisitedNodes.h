@@ -50,8 +50,17 @@ private:
         std::uint64_t bits[kWordsPerPage];
     };
 
+    // Neighbouring pages of a run of kRunPages take neighbouring entries, so that a walk over
+    // nodes made one after another reads the table front to back (which the processor
+    // foresees) instead of at a random entry for every page; the runs themselves are spread
+    // by a multiplicative hash.
+    static constexpr unsigned kRunShift = 3;
+    static constexpr std::uintptr_t kRunPages = std::uintptr_t(1) << kRunShift;
+
     static std::size_t Hash(std::uintptr_t page) {
-        return static_cast<std::size_t>((page * 0x9E3779B97F4A7C15ull) >> 32);
+        const std::uintptr_t run = page >> kRunShift;
+        return (static_cast<std::size_t>((run * 0x9E3779B97F4A7C15ull) >> 32) << kRunShift) |
+               static_cast<std::size_t>(page & (kRunPages - 1));
     }
 
     // The bitmap of page, a cleared one added when the page is new; null when memory runs out.

@@ -3,66 +3,80 @@
 #include "VELMDynamicArray.h"
 #include "VELMEnvironment.h"
 #include "foundation/VisualizationRepType.h"
+#include "scene/VELMSceneNodeFields.h"
 #include "scene/VELMVisitedNodes.h"
 
 namespace {
 using Node = VELMVisualizationSceneGraphNode;
+using DefaultNode = VELMDefaultVisualizationSceneGraphNode;
+using Fields = VELMSceneNodeFields;
+
+// A walk's step per node, inlined into its loop: a call per node costs a fifth of the walk.
+#if defined(__GNUC__)
+#define VELM_WALK_INLINE __attribute__((always_inline))
+#else
+#define VELM_WALK_INLINE
+#endif
 
 // What a search makes of a node it enters.
 enum class Step { kFound, kDescend, kSkip };
 
-// A node being searched and the next of its children to enter.
+// A node being searched, its fields when it is a default node (null otherwise), and the next of
+// its children to enter.
 struct Frame {
     Node* node;
+    const DefaultNode* fields;
     int next;
     int count;
 };
 
-// The frames of a depth-first walk, held on the heap so that depth costs no call stack. Slots
-// below the top are reused.
-class FrameStack {
-public:
-    bool Push(const Frame& frame) {
-        if (m_top < m_frames.Count()) {
-            m_frames[m_top] = frame;
-        } else if (m_frames.Add(frame).IsFailure()) {
-            return false;
-        }
-        ++m_top;
-        return true;
-    }
-    bool Empty() const { return m_top == 0; }
-    Frame& Top() { return m_frames[m_top - 1]; }
-    void Pop() { --m_top; }
-
-private:
-    VELMDynamicArray<Frame> m_frames;
-    int m_top = 0;
-};
-
-// Depth-first, pre-order: enter(node, count) decides on a node and, to descend, sets count to
-// its number of children, which are then entered from index 0 upward (those that GetChildAt
-// delivers, non-null). A node already entered through visited is passed over. True at the
-// first kFound; false when the walk ends, or runs out of memory, without one.
-template <class Enter> bool Search(Node* start, VELMVisitedNodes& visited, Enter enter) {
-    FrameStack frames;
+// Depth-first, pre-order: enter(node, fields, count) decides on a node (fields: the node as a
+// default node, or null) and, to descend, sets count to its number of children, which are then
+// entered from index 0 upward (those that GetChildAt delivers, non-null; a default node's are
+// read in place). A node already entered through visited is passed over. True at the first
+// kFound; false when the walk ends, or runs out of memory, without one. The frames are held on
+// the heap, so that depth costs no call stack.
+//
+// With onlyStartMarked (a walk whose visited set holds nothing from before), a default node
+// met as the child of a default node, while every node met so far was a default node, needs no
+// mark when its count is 1 and it is not the start: a default node raises every child it
+// holds, so that one reference is the parent's, the parent is entered once, and the node can
+// be reached only through it. Marking is what a walk over a large tree mostly waits for, and a
+// tree's nodes are all held once. The first node of another class turns marking on for the
+// rest of the walk, since such a node may list children it does not count; a node met before
+// that is then entered at most once more, never without end.
+template <class Enter>
+bool Search(Node* start, VELMVisitedNodes& visited, bool onlyStartMarked, Enter enter) {
+    VELMDynamicArray<Frame> frames;
+    bool allDefault = onlyStartMarked;
     // 1 found, 0 go on, -1 out of memory
-    auto visit = [&](Node* node) {
-        switch (visited.Mark(node)) {
-        case VELMVisitedNodes::kSeen:
-            return 0;
-        case VELMVisitedNodes::kOutOfMemory:
-            return -1;
-        case VELMVisitedNodes::kNew:
-            break;
+    auto visit = [&](Node* node, bool fromDefault) VELM_WALK_INLINE {
+        const DefaultNode* fields = Fields::AsDefault(node);
+        allDefault = allDefault && fields;
+        const bool heldOnce =
+            allDefault && fromDefault && node != start && node->GetReferenceCount() == 1;
+        if (!heldOnce) {
+            switch (visited.Mark(node)) {
+            case VELMVisitedNodes::kSeen:
+                return 0;
+            case VELMVisitedNodes::kOutOfMemory:
+                return -1;
+            case VELMVisitedNodes::kNew:
+                break;
+            }
         }
         int count = 0;
-        switch (enter(node, count)) {
+        switch (enter(node, fields, count)) {
         case Step::kFound:
             return 1;
         case Step::kDescend:
-            if (count > 0 && !frames.Push(Frame{node, 0, count})) {
+            if (count > 0 && frames.Add(Frame{node, fields, 0, count}).IsFailure()) {
                 return -1;
+            }
+            if (fields) {
+                for (int i = 0; i < count; ++i) {
+                    Fields::Prefetch(Fields::Child(*fields, i));
+                }
             }
             return 0;
         case Step::kSkip:
@@ -74,17 +88,23 @@ template <class Enter> bool Search(Node* start, VELMVisitedNodes& visited, Enter
     if (!start) {
         return false;
     }
-    int outcome = visit(start);
-    while (outcome == 0 && !frames.Empty()) {
-        Frame& frame = frames.Top();
+    int outcome = visit(start, false);
+    while (outcome == 0 && frames.Count() > 0) {
+        Frame& frame = frames[frames.Count() - 1];
         if (frame.next >= frame.count) {
-            frames.Pop();
+            frames.RemoveLast();
             continue;
         }
         const int index = frame.next++;
         Node* child = nullptr;
-        if (frame.node->GetChildAt(index, child).IsSuccess() && child) {
-            outcome = visit(child); // may grow the stack: frame is not used after this
+        if (frame.fields) {
+            child = Fields::Child(*frame.fields, index);
+        } else if (frame.node->GetChildAt(index, child).IsFailure()) {
+            child = nullptr;
+        }
+        if (child) {
+            // may grow the stack: frame is not used after this
+            outcome = visit(child, frame.fields != nullptr);
         }
     }
     return outcome == 1;
@@ -92,7 +112,14 @@ template <class Enter> bool Search(Node* start, VELMVisitedNodes& visited, Enter
 
 bool NamedSearch(Node* start, const VELMString& name) {
     VELMVisitedNodes visited;
-    return Search(start, visited, [&name](Node* node, int& count) {
+    return Search(start, visited, true, [&name](Node* node, const DefaultNode* fields, int& count) {
+        if (fields) {
+            if (Fields::Name(*fields).equals(name)) {
+                return Step::kFound;
+            }
+            count = Fields::ChildCount(*fields);
+            return count > 0 ? Step::kDescend : Step::kSkip;
+        }
         VELMString nodeName;
         if (node->GetName(nodeName).IsSuccess() && nodeName.equals(name)) {
             return Step::kFound;
@@ -105,21 +132,30 @@ bool NamedSearch(Node* start, const VELMString& name) {
     });
 }
 
-// A leaf with a mesh, wire or point body below start; a PMI body does not count.
-bool GeometryLeafSearch(Node* start, VELMVisitedNodes& visited) {
-    return Search(start, visited, [](Node* node, int& count) {
-        bool leaf = false;
-        if (node->IsLeaf(leaf).IsSuccess() && leaf) {
-            VELMVisualizationMeshBody* mesh = nullptr;
-            VELMVisualizationWireBody* wire = nullptr;
-            VELMVisualizationPointBody* point = nullptr;
-            const bool geometry = node->GetVisualizationMeshBody(mesh).IsSuccess() ||
-                                  node->GetVisualizationWireBody(wire).IsSuccess() ||
-                                  node->GetVisualizationPointBody(point).IsSuccess();
-            return geometry ? Step::kFound : Step::kSkip;
-        }
-        return node->GetChildCount(count).IsSuccess() ? Step::kDescend : Step::kSkip;
-    });
+// A leaf with a mesh, wire or point body below start; a PMI body does not count. onlyStartMarked
+// as for Search.
+bool GeometryLeafSearch(Node* start, VELMVisitedNodes& visited, bool onlyStartMarked) {
+    return Search(start, visited, onlyStartMarked,
+                  [](Node* node, const DefaultNode* fields, int& count) {
+                      if (fields) {
+                          count = Fields::ChildCount(*fields);
+                          if (count == 0) {
+                              return Fields::HasGeometryBody(*fields) ? Step::kFound : Step::kSkip;
+                          }
+                          return Step::kDescend;
+                      }
+                      bool leaf = false;
+                      if (node->IsLeaf(leaf).IsSuccess() && leaf) {
+                          VELMVisualizationMeshBody* mesh = nullptr;
+                          VELMVisualizationWireBody* wire = nullptr;
+                          VELMVisualizationPointBody* point = nullptr;
+                          const bool geometry = node->GetVisualizationMeshBody(mesh).IsSuccess() ||
+                                                node->GetVisualizationWireBody(wire).IsSuccess() ||
+                                                node->GetVisualizationPointBody(point).IsSuccess();
+                          return geometry ? Step::kFound : Step::kSkip;
+                      }
+                      return node->GetChildCount(count).IsSuccess() ? Step::kDescend : Step::kSkip;
+                  });
 }
 
 // Child index of node and its name: false when GetChildAt delivers no child; the name stays
@@ -238,7 +274,7 @@ bool VELMVizUtils::HasGeometry(VELMVisualizationSceneGraphNode* root) {
         VELMString name;
         if (ChildAndName(root, i, child, name) &&
             !name.equals(VELMVisualizationSceneGraphNode::VELM_VIS_NODE_PMI) &&
-            GeometryLeafSearch(child, visited)) {
+            GeometryLeafSearch(child, visited, false)) {
             return true;
         }
     }
@@ -247,7 +283,7 @@ bool VELMVizUtils::HasGeometry(VELMVisualizationSceneGraphNode* root) {
 
 bool VELMVizUtils::HasGeometryLeaf(VELMVisualizationSceneGraphNode* node) {
     VELMVisitedNodes visited;
-    return GeometryLeafSearch(node, visited);
+    return GeometryLeafSearch(node, visited, true);
 }
 
 bool VELMVizUtils::HasNodeOfName(VELMVisualizationSceneGraphNode* node, const VELMString& name) {

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -185,6 +186,36 @@ TEST(VELMDynamicArray, ImpossibleReserveFailsAndKeepsElements) {
     EXPECT_EQ(strings.Reserve(INT_MAX), VELM_RESULT_FAILURE);
     ASSERT_EQ(strings.Count(), 1);
     EXPECT_TRUE(strings[0].equals(Numbered(3)));
+}
+
+// A stack: RemoveLast destroys the top element and keeps the room, so the next Add reuses it;
+// ReserveMore counts from the elements held and refuses a total past INT_MAX.
+TEST(VELMDynamicArray, RemoveLastAndReserveMoreMakeAStack) {
+    auto held = std::make_shared<int>(7);
+    VELMDynamicArray<std::shared_ptr<int>> stack;
+    stack.RemoveLast(); // empty: nothing happens
+    EXPECT_EQ(stack.Count(), 0);
+    ASSERT_EQ(stack.ReserveMore(3), VELM_RESULT_SUCCESS);
+    const int capacity = stack.Capacity();
+    EXPECT_GE(capacity, 3);
+    for (int i = 0; i < 3; ++i) {
+        stack.Add(held);
+    }
+    EXPECT_EQ(held.use_count(), 4);
+    stack.RemoveLast();
+    EXPECT_EQ(stack.Count(), 2);
+    EXPECT_EQ(held.use_count(), 3) << "the removed element was destroyed";
+    stack.Add(std::make_shared<int>(8));
+    EXPECT_EQ(stack.Capacity(), capacity) << "the room a pop left is used again";
+    EXPECT_EQ(*stack[2], 8);
+
+    EXPECT_EQ(stack.ReserveMore(-1), VELM_RESULT_INVALID_ARGUMENT);
+    EXPECT_EQ(stack.ReserveMore(INT_MAX - 2), VELM_RESULT_INVALID_ARGUMENT);
+    EXPECT_EQ(stack.Count(), 3);
+    EXPECT_EQ(stack.Capacity(), capacity);
+    ASSERT_EQ(stack.ReserveMore(10), VELM_RESULT_SUCCESS);
+    EXPECT_GE(stack.Capacity(), 13);
+    EXPECT_EQ(*stack[0], 7);
 }
 
 TEST(VELMDynamicArray, AssignmentAndMoveKeepElementsApart) {

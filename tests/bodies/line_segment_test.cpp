@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "TestSupport.h"
@@ -303,6 +304,27 @@ TEST_F(LineSegmentTest, CopiesTakeAllFourFields) {
     ExpectPoint(line.GetResolvedPoint(VELMPoint3D(1, 1, 1), 2, 0.5f), {3, -1, 1.5});
 }
 
+// IsOrthogonal decides most vectors without atan2; its answer must be the angle's on both
+// sides of the shortcut's bounds, at every scale, and for vectors it cannot shortcut.
+TEST(LineSegment, IsOrthogonalAgreesWithTheAngleAtEveryRatioAndScale) {
+    Segment line(VELMPoint3D(0, 0, 0), VELMPoint3D(0, 1, 0), VELMVector(1, 0, 0));
+    const VELMVector direction(0, 1, 0);
+    for (double ratio : {0.0, 0.5e-4, 0.89e-4, 0.91e-4, 0.999e-4, 1.0e-4, 1.001e-4, 1.09e-4,
+                         1.11e-4, 2e-4, 0.5, 1e6}) {
+        for (double sign : {1.0, -1.0}) {
+            for (double scale : {1.0, 1e-200, 1e-300, 1e150, 1e300}) {
+                const VELMVector vector(scale, sign * ratio * scale, 0);
+                const bool expected = std::fabs(direction.AngleTo(vector) - 1.5707964) <= kTol;
+                EXPECT_EQ(line.IsOrthogonal(vector), expected)
+                    << "ratio " << sign * ratio << " scale " << scale;
+            }
+        }
+    }
+    EXPECT_FALSE(line.IsOrthogonal(VELMVector(0, 0, 0)));
+    EXPECT_FALSE(line.IsOrthogonal(VELMVector(NAN, 0, 0)));
+    EXPECT_FALSE(line.IsOrthogonal(VELMVector(HUGE_VAL, 1, 0)));
+}
+
 // Segments across the x axis whose start points lie at the given x positions.
 VELMDynamicArray<Segment> Segments(const std::vector<double>& positions) {
     VELMDynamicArray<Segment> segments;
@@ -367,4 +389,75 @@ TEST(LineSegmentSort, ExplicitRangesLeaveTheRestAlone) {
         EXPECT_EQ(Positions(segments), (std::vector<double>{1, 5, -1, 0, 9}));
     }
 }
+// The frame-line quicksort as it always ran, with no budget: the order every ordinary input
+// must keep.
+void PlainQuicksort(VELMDynamicArray<Segment>& s, int first, int last) {
+    while (first < last) {
+        if (last == first + 1) {
+            if (s[first] > s[last]) {
+                std::swap(s[first], s[last]);
+            }
+            return;
+        }
+        std::swap(s[first], s[first + (last - first) / 2]);
+        int boundary = first;
+        for (int i = first + 1; i <= last; ++i) {
+            if (s[i] <= s[first]) {
+                std::swap(s[++boundary], s[i]);
+            }
+        }
+        std::swap(s[first], s[boundary]);
+        PlainQuicksort(s, first, boundary - 1);
+        first = boundary + 1;
+    }
+}
+
+// Frames of columns whose lines are split into rows, every line nudged within the tolerance
+// or not, shuffled: runs of up to 100 lines at one position, the most a sane table has.
+TEST(LineSegmentSort, OrdinaryFramesKeepThePlainQuicksortsOrderExactly) {
+    std::mt19937 random(7);
+    for (int trial = 0; trial < 200; ++trial) {
+        const int columns = 1 + static_cast<int>(random() % 8);
+        const int rows = 1 + static_cast<int>(random() % 100);
+        std::vector<double> positions;
+        for (int c = 0; c < columns; ++c) {
+            for (int r = 0; r < rows; ++r) {
+                positions.push_back(10.0 * c + (random() % 2 ? 0.00001 * (random() % 9) : 0.0));
+            }
+        }
+        std::shuffle(positions.begin(), positions.end(), random);
+        VELMDynamicArray<Segment> sorted = Segments(positions);
+        VELMDynamicArray<Segment> expected = Segments(positions);
+        VELMSortLineSegments(sorted);
+        PlainQuicksort(expected, 0, expected.Count() - 1);
+        ASSERT_EQ(Positions(sorted), Positions(expected)) << columns << " x " << rows;
+    }
+}
+
+// Thousands of lines within the tolerance of each other among distinct ones (a hostile frame):
+// the quicksort would go quadratic, so the rest is heap-sorted; the order must still hold.
+TEST(LineSegmentSort, HostileRunsWithinTheToleranceStillEndInOrder) {
+    std::mt19937 random(11);
+    for (int run : {3000, 20000}) {
+        std::vector<double> positions;
+        for (int i = 0; i < run; ++i) {
+            positions.push_back(5.0 + 0.00001 * (random() % 9));
+        }
+        for (int i = 0; i < 500; ++i) {
+            positions.push_back(static_cast<double>(random() % 2000) / 100.0 - 5.0);
+        }
+        std::shuffle(positions.begin(), positions.end(), random);
+        VELMDynamicArray<Segment> segments = Segments(positions);
+        VELMSortLineSegments(segments);
+        std::vector<double> sorted = Positions(segments);
+        ASSERT_TRUE(std::is_permutation(sorted.begin(), sorted.end(), positions.begin()));
+        // no position exceeds a later one by more than the tolerance
+        double laterLeast = HUGE_VAL;
+        for (std::size_t i = sorted.size(); i-- > 0;) {
+            ASSERT_LE(sorted[i], laterLeast + kTol) << "at " << i << " of " << run;
+            laterLeast = std::min(laterLeast, sorted[i]);
+        }
+    }
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "TestSupport.h"
 #include "VELMVisualizationRep.h"
@@ -196,16 +197,118 @@ TEST(SceneQueries, CyclesEndTheWalk) {
     }
 }
 
-TEST(SceneQueries, AChainOfTwoHundredThousandNodes) {
-    constexpr int kDepth = 200000;
-    NodeHandle root(Group("Root", {}));
-    Node* last = root;
-    for (int i = 0; i < kDepth; ++i) {
-        Node* next = Group("Level", {});
-        last->AddChild(next);
-        last = next;
+// Lists one node that it does not hold (a host's node of its own ownership), after its own
+// children.
+class BorrowingNode : public Node {
+public:
+    VELMVisualizationSceneGraphNode* borrowed = nullptr;
+
+    VELMResult IsLeaf(bool& leaf) const override {
+        leaf = false;
+        return VELM_RESULT_SUCCESS;
     }
-    last->AddChild(Leaf("PMI", Body::kPMI));
+    VELMResult GetChildCount(int& count) const override {
+        Node::GetChildCount(count);
+        ++count;
+        return VELM_RESULT_SUCCESS;
+    }
+    VELMResult GetChildAt(int index, VELMVisualizationSceneGraphNode*& child) const override {
+        int own = 0;
+        Node::GetChildCount(own);
+        if (index == own) {
+            child = borrowed;
+            return VELM_RESULT_SUCCESS;
+        }
+        return Node::GetChildAt(index, child);
+    }
+};
+
+// Releases from's children through handles of the test's own, after cutting from's references
+// on them: a ring through from would otherwise hold itself alive.
+void ReleaseChildrenOf(Node* from) {
+    int count = 0;
+    from->GetChildCount(count);
+    std::vector<VELMVisualizationSceneGraphNodeHandle> held;
+    for (int i = 0; i < count; ++i) {
+        VELMVisualizationSceneGraphNode* child = nullptr;
+        from->GetChildAt(i, child);
+        held.emplace_back(child);
+    }
+    from->DetachChildren(); // the references stay with the children: lowered here
+    for (auto& child : held) {
+        child->LowerReference();
+    }
+}
+
+// Lends a root that it does not hold (a host's exporter of its own ownership).
+class LendingExporter : public VELMDefaultVisualizationExporter {
+public:
+    explicit LendingExporter(Node* root)
+        : VELMDefaultVisualizationExporter(static_cast<VELMDocument*>(nullptr)), m_root(root) {}
+    VELMResult GetSceneRoot(VELMVisualizationSceneGraphNode*& root) override {
+        root = m_root;
+        return VELM_RESULT_SUCCESS;
+    }
+
+private:
+    Node* m_root;
+};
+
+// The walks skip the visited set for default nodes held once; these are the shapes in which
+// a count of 1 does not mean "reached once", and every walk must still end.
+TEST(SceneQueries, NodesHeldOnceStillEndEveryCycle) {
+    {
+        // The root is held only by its own descendant.
+        Node* start = Group("Root", {});
+        Node* a = Group("A", {start, Leaf("PMI", Body::kPMI)});
+        start->AddChild(a);
+        LendingExporter exporter(start);
+        EXPECT_TRUE(VELMVizUtils::HasPmiVizButNoBRepViz(&exporter));
+        EXPECT_TRUE(VELMVizUtils::HasNoBRepViz(&exporter));
+        ReleaseChildrenOf(a);
+    }
+    {
+        // A ring of nodes held once each, reached only through a host node that does not
+        // count what it lists.
+        Node* e = Group("E", {});
+        Node* d = Group("D", {e, Leaf("PMI", Body::kPMI)});
+        e->AddChild(d);
+        auto* host = new BorrowingNode;
+        host->borrowed = e;
+        NodeHandle root(Group("Root", {Group("G", {}), host}));
+        const Answers answers = Ask(root);
+        EXPECT_TRUE(answers.noBRep);
+        EXPECT_TRUE(answers.pmiOnly);
+        host->borrowed = nullptr;
+        ReleaseChildrenOf(d);
+    }
+}
+
+// Hangs depth levels below top, each level holding the next links times; gives the last level.
+Node* HangChain(Node* top, int depth, int links) {
+    for (int i = 0; i < depth; ++i) {
+        Node* next = Group("Level", {});
+        for (int k = 0; k < links; ++k) {
+            top->AddChild(next);
+        }
+        top = next;
+    }
+    return top;
+}
+
+// Every level holds the next one twice, so a walk that went down every path would take 2^60
+// steps.
+TEST(SceneQueries, ADagOfTwoToTheSixtyPathsIsWalkedOnce) {
+    NodeHandle root(Group("Root", {}));
+    HangChain(root, 60, 2)->AddChild(Leaf("M", Body::kMesh));
+    const Answers answers = Ask(root);
+    EXPECT_FALSE(answers.noBRep);
+    EXPECT_FALSE(answers.pmiOnly);
+}
+
+TEST(SceneQueries, AChainOfTwoHundredThousandNodes) {
+    NodeHandle root(Group("Root", {}));
+    HangChain(root, 200000, 1)->AddChild(Leaf("PMI", Body::kPMI));
     const Answers answers = Ask(root);
     EXPECT_TRUE(answers.noBRep);
     EXPECT_TRUE(answers.pmiOnly);

@@ -86,10 +86,7 @@ public:
         if (count == 0) {
             return VELM_RESULT_SUCCESS;
         }
-        if (Count() > 0x7fffffff - count) {
-            return VELM_RESULT_INVALID_ARGUMENT;
-        }
-        VELMResult reserved = Reserve(Count() + count);
+        VELMResult reserved = ReserveMore(count);
         if (reserved.IsFailure()) {
             return reserved;
         }
@@ -104,13 +101,10 @@ public:
     VELMResult AppendUninitialized(int count, T*& first) {
         static_assert(kTrivial, "elements that need constructing cannot be left unwritten");
         first = nullptr;
-        if (count < 0 || Count() > 0x7fffffff - count) {
-            return VELM_RESULT_INVALID_ARGUMENT;
-        }
         if (count == 0) {
             return VELM_RESULT_SUCCESS;
         }
-        VELMResult reserved = Reserve(Count() + count);
+        VELMResult reserved = ReserveMore(count);
         if (reserved.IsFailure()) {
             return reserved;
         }
@@ -128,6 +122,27 @@ public:
             return VELM_RESULT_SUCCESS;
         }
         return Regrow(capacity) ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    }
+
+    // Room for more elements beyond Count() without further allocation; INVALID_ARGUMENT when
+    // more is negative or the total would pass the largest int, FAILURE when memory runs out.
+    VELMResult ReserveMore(int more) {
+        if (more < 0 || Count() > 0x7fffffff - more) {
+            return VELM_RESULT_INVALID_ARGUMENT;
+        }
+        return Reserve(Count() + more);
+    }
+
+    // Destroys the last element, keeping the storage, so that an array used as a stack pushes
+    // into the room a pop left without allocating; nothing when the array is empty.
+    void RemoveLast() {
+        if (m_header->count == 0) {
+            return;
+        }
+        --m_header->count;
+        if constexpr (!kTrivial) {
+            Data()[m_header->count].~T();
+        }
     }
 
     // Destroys the elements; keeps the storage.

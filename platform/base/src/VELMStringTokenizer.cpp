@@ -21,6 +21,13 @@ std::u16string DelimiterUnits(wchar_t delimiter) {
 VELMStringTokenizer::VELMStringTokenizer(const VELMString& text, wchar_t delimiter) {
     const std::u16string& units = text.utf16();
     const std::u16string separator = DelimiterUnits(delimiter);
+    // Counted first, so that the tokens are stored without regrowing.
+    std::size_t count = 1;
+    for (std::size_t at = units.find(separator); at != std::u16string::npos;
+         at = units.find(separator, at + separator.size())) {
+        ++count;
+    }
+    m_tokens.reserve(count);
     std::size_t start = 0;
     for (;;) {
         std::size_t at = units.find(separator, start);
