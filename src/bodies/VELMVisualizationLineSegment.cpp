@@ -5,6 +5,7 @@
 
 #include "Gk_Func.h"
 #include "bodies/VELMNarrowFloat.h"
+#include "bodies/VELMSegmentArithmetic.h"
 
 namespace {
 // The right angle as the frame-line test has always compared it: the double nearest 1.5707964,
@@ -20,19 +21,14 @@ float ToFloat(double x) {
     return VELMNarrowToFloat(x);
 }
 
-VELMVector AsVector(const VELMPoint3D& p) {
-    return VELMVector(p[0], p[1], p[2]);
-}
-
-double Position(const VELMPoint3D& p, const VELMVector& along) {
-    return AsVector(p) * along;
-}
-
-VELMVector Normalized(VELMVector v) {
-    // A zero or non-finite vector stays as it is; that is the segment's answer for it too.
-    v.Normalize();
-    return v;
-}
+using velm_bodies::Cross;
+using velm_bodies::Difference;
+using velm_bodies::Distance;
+using velm_bodies::Dot;
+using velm_bodies::LengthOf;
+// A zero or non-finite vector stays as it is; that is the segment's answer for it too.
+using velm_bodies::Normalized;
+using velm_bodies::Position;
 } // namespace
 
 const double VELMVisualizationLineSegment::VELM_VIS_LINE_SEG_TOL = 0.0001;
@@ -46,7 +42,8 @@ VELMVisualizationLineSegment::VELMVisualizationLineSegment(const VELMPoint3D& st
                                                            const VELMPoint3D& endPoint,
                                                            const VELMVector& reference)
     : m_startPoint(startPoint), m_endPoint(endPoint),
-      m_direction(Normalized(endPoint - startPoint)), m_referenceDirection(Normalized(reference)) {}
+      m_direction(Normalized(Difference(endPoint, startPoint))),
+      m_referenceDirection(Normalized(reference)) {}
 
 VELMVisualizationLineSegment::VELMVisualizationLineSegment(
     const VELMVisualizationLineSegment& other) noexcept
@@ -73,7 +70,7 @@ VELMResult VELMVisualizationLineSegment::GetPoints(VELMPoint3D& startPoint, VELM
 }
 
 float VELMVisualizationLineSegment::GetLineLength() const {
-    return ToFloat(m_startPoint.DistanceTo(m_endPoint));
+    return ToFloat(Distance(m_startPoint, m_endPoint));
 }
 
 VELMPoint3D VELMVisualizationLineSegment::GetMidPoint() const {
@@ -84,8 +81,8 @@ VELMPoint3D VELMVisualizationLineSegment::GetMidPoint() const {
 
 VELMResult VELMVisualizationLineSegment::GetEndPointDistances(const VELMPoint3D& point,
                                                               float& nearer, float& farther) const {
-    float toStart = ToFloat(point.DistanceTo(m_startPoint));
-    float toEnd = ToFloat(point.DistanceTo(m_endPoint));
+    float toStart = ToFloat(Distance(point, m_startPoint));
+    float toEnd = ToFloat(Distance(point, m_endPoint));
     if (!(toStart > toEnd)) {
         nearer = toStart;
         farther = toEnd;
@@ -104,18 +101,18 @@ float VELMVisualizationLineSegment::GetClosestPointDistance(const VELMPoint3D& p
 }
 
 VELMPoint3D VELMVisualizationLineSegment::GetClosestPoint(const VELMPoint3D& point) const {
-    float toStart = ToFloat(point.DistanceTo(m_startPoint));
-    float toEnd = ToFloat(point.DistanceTo(m_endPoint));
+    float toStart = ToFloat(Distance(point, m_startPoint));
+    float toEnd = ToFloat(Distance(point, m_endPoint));
     return toStart == toEnd ? m_endPoint : m_startPoint;
 }
 
 VELMResult VELMVisualizationLineSegment::GetMargins(const VELMPoint3D& point,
                                                     float& referenceMargin,
                                                     float& directionMargin) const {
-    double toStart = point.DistanceTo(m_startPoint);
-    double toEnd = point.DistanceTo(m_endPoint);
+    double toStart = Distance(point, m_startPoint);
+    double toEnd = Distance(point, m_endPoint);
     VELMPoint3D mid = GetMidPoint();
-    double toMid = point.DistanceTo(mid);
+    double toMid = Distance(point, mid);
 
     // The end point is tested first, so it wins when both ends are nearer than the middle.
     VELMPoint3D base = mid;
@@ -124,9 +121,9 @@ VELMResult VELMVisualizationLineSegment::GetMargins(const VELMPoint3D& point,
     } else if (toMid > toStart) {
         base = m_startPoint;
     }
-    VELMVector d = point - base;
-    referenceMargin = ToFloat(std::fabs(d * m_referenceDirection));
-    directionMargin = ToFloat(std::fabs(d * m_direction));
+    const VELMVector d = Difference(point, base);
+    referenceMargin = ToFloat(std::fabs(Dot(d, m_referenceDirection)));
+    directionMargin = ToFloat(std::fabs(Dot(d, m_direction)));
     return VELM_RESULT_SUCCESS;
 }
 
@@ -144,8 +141,8 @@ bool VELMVisualizationLineSegment::IsOrthogonal(const VELMVector& vector) {
     // pi/2 - atan(d / c), and kRightAngle lies 7.3e-8 above pi/2. So |d| <= 0.9e-4 c puts the
     // angle well inside the tolerance and |d| >= 1.1e-4 c well outside it; only between the
     // two, or for values near underflow or not finite, is the atan2 worth its cost.
-    const double across = (m_direction ^ vector).Length();
-    const double along = std::fabs(m_direction * vector);
+    const double across = LengthOf(Cross(m_direction, vector));
+    const double along = std::fabs(Dot(m_direction, vector));
     if (across >= kFarFromUnderflow && std::isfinite(across) && std::isfinite(along)) {
         if (along <= kSurelyInside * across) {
             return true;
