@@ -44,9 +44,22 @@ inline double Position(const VELMPoint3D& p, const VELMVector& along) {
     return p[0] * along[0] + p[1] * along[1] + p[2] * along[2];
 }
 
+// std::fmax for operands that are not negative zero (magnitudes): the larger, or the one that
+// is not NaN; a call into the maths library otherwise.
+inline double LargerMagnitude(double a, double b) {
+    if (std::isnan(a)) {
+        return b;
+    }
+    if (std::isnan(b)) {
+        return a;
+    }
+    return a < b ? b : a;
+}
+
 // VELMVector::Normalize on a copy: a zero or non-finite vector comes back as it was.
 inline VELMVector Normalized(const VELMVector& v) {
-    const double largest = std::fmax(std::fabs(v[0]), std::fmax(std::fabs(v[1]), std::fabs(v[2])));
+    const double largest =
+        LargerMagnitude(std::fabs(v[0]), LargerMagnitude(std::fabs(v[1]), std::fabs(v[2])));
     if (!(largest > 0.0) || !std::isfinite(largest)) {
         return v;
     }
