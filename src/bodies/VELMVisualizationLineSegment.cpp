@@ -143,6 +143,10 @@ bool VELMVisualizationLineSegment::IsOrthogonal(const VELMVector& vector) {
     // two, or for values near underflow or not finite, is the atan2 worth its cost.
     const double across = LengthOf(Cross(m_direction, vector));
     const double along = std::fabs(Dot(m_direction, vector));
+    // Parallel (or a zero vector): the angle is 0, pi or NaN, none of them near a right angle.
+    if (across == 0.0) {
+        return false;
+    }
     if (across >= kFarFromUnderflow && std::isfinite(across) && std::isfinite(along)) {
         if (along <= kSurelyInside * across) {
             return true;
