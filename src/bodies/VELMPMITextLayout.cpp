@@ -184,20 +184,22 @@ void VELMDefaultVisualizationPMIBody::RemoveExtraneousLineSegments(float* const 
         return;
     }
     // The closest line is the first border of the anchor's row; lines sorted before it never
-    // count, lines after it only when they have the row's height and span the anchor. The
-    // borders are moved to the front in order, in place: a kept line is never written over
-    // before it is read, and nothing needs allocating.
+    // count, lines after it only when they have the row's height and span the anchor.
+    VELMDynamicArray<VELMVisualizationLineSegment> borders;
+    borders.Reserve(m_lineSegments.Count() - closest); // one block; a failure shows in Add
+    if (borders.Add(m_lineSegments[closest]).IsFailure()) {
+        m_lineSegments.Clear(); // no border: no text will match
+        return;
+    }
     const float width = m_lineSegments[closest].GetLineLength();
-    m_lineSegments[0] = m_lineSegments[closest];
-    int kept = 1;
     for (int i = closest + 1; i < m_lineSegments.Count(); ++i) {
-        if (m_lineSegments[i].IsCellEdge(anchor, width)) {
-            m_lineSegments[kept++] = m_lineSegments[i];
+        if (m_lineSegments[i].IsCellEdge(anchor, width) &&
+            borders.Add(m_lineSegments[i]).IsFailure()) {
+            m_lineSegments.Clear(); // a border lost: a count that matches would mislead
+            return;
         }
     }
-    while (m_lineSegments.Count() > kept) {
-        m_lineSegments.RemoveLast();
-    }
+    m_lineSegments.Swap(borders);
 }
 
 int VELMDefaultVisualizationPMIBody::FindClosestSegment(const VELMPoint3D& point) const {
