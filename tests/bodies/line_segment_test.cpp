@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
 #include "TestSupport.h"
 #include "VELMVisualizationRep.h"
 #include "bodies/VELMLineSegmentSort.h"
+#include "bodies/VELMSegmentArithmetic.h"
 
 namespace {
 using Segment = VELMVisualizationLineSegment;
@@ -457,6 +459,51 @@ TEST(LineSegmentSort, HostileRunsWithinTheToleranceStillEndInOrder) {
             ASSERT_LE(sorted[i], laterLeast + kTol) << "at " << i << " of " << run;
             laterLeast = std::min(laterLeast, sorted[i]);
         }
+    }
+}
+
+// The segment class runs its own inline copy of the base library's vector arithmetic; a frame
+// laid out with it must land on exactly the same bits, extreme and non-finite values included.
+bool SameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool SameBits(const VELMVector& a, const VELMVector& b) {
+    return SameBits(a[0], b[0]) && SameBits(a[1], b[1]) && SameBits(a[2], b[2]);
+}
+
+TEST(SegmentArithmetic, GivesTheBaseLibrarysBitsForEveryVector) {
+    std::vector<VELMVector> vectors = {
+        VELMVector(0, 0, 0),           VELMVector(-0.0, 0.0, -0.0),
+        VELMVector(1, 0, 0),           VELMVector(0, -5, 0),
+        VELMVector(3, 4, 12),          VELMVector(DBL_MAX, DBL_MAX, DBL_MAX),
+        VELMVector(-DBL_MAX, 1, 0),    VELMVector(DBL_MIN / 8, 0, 0),
+        VELMVector(1e-300, 1e-300, 0), VELMVector(HUGE_VAL, 1, 0),
+        VELMVector(1, -HUGE_VAL, 2),   VELMVector(NAN, 1, 2),
+        VELMVector(1, NAN, HUGE_VAL),  VELMVector(NAN, NAN, NAN),
+        VELMVector(0.1, 0.2, 0.3)};
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-60, 60);
+    for (int i = 0; i < 2000; ++i) {
+        vectors.emplace_back(std::ldexp(mantissa(random), exponent(random)),
+                             std::ldexp(mantissa(random), exponent(random)),
+                             i % 3 == 0 ? 0.0 : std::ldexp(mantissa(random), exponent(random)));
+    }
+    for (std::size_t i = 0; i < vectors.size(); ++i) {
+        const VELMVector& a = vectors[i];
+        const VELMVector& b = vectors[(i * 7 + 3) % vectors.size()];
+        const VELMPoint3D p(a[0], a[1], a[2]);
+        const VELMPoint3D q(b[0], b[1], b[2]);
+        VELMVector normalized = a;
+        normalized.Normalize();
+        EXPECT_TRUE(SameBits(velm_bodies::Normalized(a), normalized)) << i;
+        EXPECT_TRUE(SameBits(velm_bodies::Dot(a, b), a * b)) << i;
+        EXPECT_TRUE(SameBits(velm_bodies::Cross(a, b), a ^ b)) << i;
+        EXPECT_TRUE(SameBits(velm_bodies::LengthOf(a), a.Length())) << i;
+        EXPECT_TRUE(SameBits(velm_bodies::Difference(p, q), p - q)) << i;
+        EXPECT_TRUE(SameBits(velm_bodies::Distance(p, q), p.DistanceTo(q))) << i;
+        EXPECT_TRUE(SameBits(velm_bodies::Position(p, b), a * b)) << i;
     }
 }
 
