@@ -33,10 +33,7 @@ void PointSetOperation(World& w, FuzzInput& in) {
             VELMResult result;
             if (in.Flag()) {
                 int indices[4] = {};
-                const int count = in.Count(5);
-                for (int i = 0; i < count; ++i) {
-                    indices[i] = in.Index();
-                }
+                const int count = in.Indices(indices);
                 result = slot->SetPoints(points, indices, count, color, id);
             } else {
                 result = slot->SetPoints(points, color, id);
