@@ -173,28 +173,27 @@ TEST_F(FullSet, HiddenFlagIsTakenOverOnlyWhenItHoldsTrue) {
 // An attribute set implemented elsewhere; it may even claim a member it does not hand out.
 class ForeignAttributes : public VELMVisualizationAttributes {
 public:
-    VELMResult GetColor(VELMVisualizationColorHandle& h) const override {
-        h = color;
-        return claimAll || h.IsValid() ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
-    }
+    VELMResult GetColor(VELMVisualizationColorHandle& h) const override { return Lend(h, color); }
     VELMResult GetHidden(VELMVisualizationHiddenHandle& h) const override {
-        h = hidden;
-        return claimAll || h.IsValid() ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+        return Lend(h, hidden);
     }
     VELMResult GetLineType(VELMVisualizationLineTypeHandle& h) const override {
-        h = lineType;
-        return claimAll || h.IsValid() ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+        return Lend(h, lineType);
     }
-    VELMResult GetFont(VELMVisualizationFontHandle& h) const override {
-        h = font;
-        return claimAll || h.IsValid() ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
-    }
+    VELMResult GetFont(VELMVisualizationFontHandle& h) const override { return Lend(h, font); }
 
     bool claimAll = false;
     VELMVisualizationColorHandle color;
     VELMVisualizationHiddenHandle hidden;
     VELMVisualizationLineTypeHandle lineType;
     VELMVisualizationFontHandle font;
+
+private:
+    // Hands out what it holds, and claims it even when it holds nothing if claimAll says so.
+    template <class Handle> VELMResult Lend(Handle& h, const Handle& held) const {
+        h = held;
+        return claimAll || h.IsValid() ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    }
 };
 
 TEST_F(FullSet, AnyImplementationCanBeLaidOver) {
