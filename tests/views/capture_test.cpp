@@ -88,6 +88,14 @@ public:
     VELMResult GetPID(VELMString&) const override { return VELM_RESULT_FAILURE; }
 };
 
+// The getter fails and writes null over the output.
+template <class T, class Getter>
+void ExpectFailsAndNulls(VELMVisualizationCapture& capture, Getter getter, T* somewhere) {
+    T* out = somewhere;
+    EXPECT_EQ((capture.*getter)(out), VELM_RESULT_FAILURE);
+    EXPECT_EQ(out, nullptr);
+}
+
 TEST(Capture, NewCaptureSetsNothingAndWritesTheDefaults) {
     VELMDefaultVisualizationCaptureHandle handle(new VELMDefaultVisualizationCapture);
     VELMVisualizationCapture& capture = *static_cast<VELMDefaultVisualizationCapture*>(handle);
@@ -112,21 +120,15 @@ TEST(Capture, NewCaptureSetsNothingAndWritesTheDefaults) {
     VELMDefaultVisualizationPIDArray somePIDs;
     VELMDefaultVisualizationEntityID someID;
     BodyArray someBodies;
-    VELMVisualizationCamera* camera = &someCamera;
-    EXPECT_EQ(capture.GetCamera(camera), VELM_RESULT_FAILURE);
-    EXPECT_EQ(camera, nullptr);
-    VELMVisualizationPIDArray* pids = &somePIDs;
-    EXPECT_EQ(capture.GetAnnotationPIDs(pids), VELM_RESULT_FAILURE);
-    EXPECT_EQ(pids, nullptr);
-    pids = &somePIDs;
-    EXPECT_EQ(capture.GetNUVCGPIDs(pids), VELM_RESULT_FAILURE);
-    EXPECT_EQ(pids, nullptr);
-    BodyArray* bodies = &someBodies;
-    EXPECT_EQ(capture.GetBodyPIDs(bodies), VELM_RESULT_FAILURE);
-    EXPECT_EQ(bodies, nullptr);
-    VELMVisualizationEntityID* id = &someID;
-    EXPECT_EQ(capture.GetEntityID(id), VELM_RESULT_FAILURE);
-    EXPECT_EQ(id, nullptr);
+    ExpectFailsAndNulls<VELMVisualizationCamera>(capture, &VELMVisualizationCapture::GetCamera,
+                                                 &someCamera);
+    ExpectFailsAndNulls<VELMVisualizationPIDArray>(
+        capture, &VELMVisualizationCapture::GetAnnotationPIDs, &somePIDs);
+    ExpectFailsAndNulls<VELMVisualizationPIDArray>(capture, &VELMVisualizationCapture::GetNUVCGPIDs,
+                                                   &somePIDs);
+    ExpectFailsAndNulls<BodyArray>(capture, &VELMVisualizationCapture::GetBodyPIDs, &someBodies);
+    ExpectFailsAndNulls<VELMVisualizationEntityID>(capture, &VELMVisualizationCapture::GetEntityID,
+                                                   &someID);
     EXPECT_EQ(AccessBodyArray(capture), nullptr);
 
     float plane[9];
