@@ -51,6 +51,23 @@ constexpr float kSquare[12] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
 constexpr float kUp[12] = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
 constexpr int kTriangles[2][3] = {{0, 3, 6}, {0, 6, 9}};
 
+// Adds kTriangles to the array, a step each.
+inline bool AddTriangles(Run& run, VELMDefaultVisualizationTessellationArray* tessellations) {
+    for (int i = 0; i < 2; ++i) {
+        auto count = [&] {
+            int n = 0;
+            tessellations->GetTessellationCount(n);
+            return n;
+        };
+        if (!run.Step(
+                VELM_CALL(tessellations->AddTessellationData(TessFormat(1), kTriangles[i], 3)),
+                [&] { return count() == i; })) {
+            return false;
+        }
+    }
+    return true;
+}
+
 inline bool BuildSharedArrays(Run& run, SharedArrays& arrays) {
     arrays.points = run.New<VELMDefaultVisualizationPointsArray>("new points array");
     arrays.normals = run.New<VELMDefaultVisualizationNormalsArray>("new normals array");
@@ -71,19 +88,7 @@ inline bool BuildSharedArrays(Run& run, SharedArrays& arrays) {
         })) {
         return false;
     }
-    for (int i = 0; i < 2; ++i) {
-        auto count = [&] {
-            int n = 0;
-            tessellations->GetTessellationCount(n);
-            return n;
-        };
-        if (!run.Step(
-                VELM_CALL(tessellations->AddTessellationData(TessFormat(1), kTriangles[i], 3)),
-                [&] { return count() == i; })) {
-            return false;
-        }
-    }
-    return true;
+    return AddTriangles(run, tessellations);
 }
 
 // A mesh body of meshes faces sharing arrays.

@@ -4,22 +4,20 @@
 
 #include "PrimitiveFixtures.h"
 #include "ScenarioDriver.h"
+#include "SteppedScene.h"
 #include "VELMVisualizationRep.h"
 
 // Meshes, point sets and polylines built from shared arrays and then transformed.
 
 namespace {
-using TessFormat = VELMVisualizationTessellationArray::VELMVisualizationTessellationFormat;
-using LineFormat = VELMVisualizationLineDefinitionArray::VELMVisualizationLineFormat;
+using stepped_scene::AddTriangles;
+using stepped_scene::kSquare;
+using stepped_scene::kUp;
+using stepped_scene::LineFormat;
+using stepped_scene::Raw;
+using stepped_scene::TessFormat;
 
-const float kSquare[12] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
-const float kUp[12] = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
-const int kTriangles[2][3] = {{0, 3, 6}, {0, 6, 9}};
 const int kChain[4] = {0, 3, 6, 9};
-
-template <class T> T* Raw(const VELMHandle<T>& handle) {
-    return handle;
-}
 
 std::vector<float> Square() {
     return std::vector<float>(kSquare, kSquare + 12);
@@ -70,20 +68,8 @@ VELM_ALLOCFAIL_SCENARIO(MeshesShareArraysAndTransformCopies) {
     run.Keep("shared normals unchanged", [&] { return Floats(normals) == Up(); });
     VELMDefaultVisualizationTessellationArrayHandle tessellations(
         run.New<VELMDefaultVisualizationTessellationArray>("new tessellation array"));
-    if (!tessellations) {
+    if (!tessellations || !AddTriangles(run, tessellations)) {
         return;
-    }
-    for (int i = 0; i < 2; ++i) {
-        auto count = [&] {
-            int n = 0;
-            tessellations->GetTessellationCount(n);
-            return n;
-        };
-        if (!run.Step(
-                VELM_CALL(tessellations->AddTessellationData(TessFormat(1), kTriangles[i], 3)),
-                [&] { return count() == i; })) {
-            return;
-        }
     }
     run.Keep("shared tessellations kept", [&] {
         int count = 0;

@@ -8,39 +8,25 @@
 namespace {
 using Set = VELMDefaultVisualizationAttributes;
 
-// The four members, so that each rule is checked once for all of them.
-struct ColorMember {
-    using Handle = VELMVisualizationColorHandle;
-    using Object = DestructionCounter<VELMDefaultVisualizationColor>;
-    static VELMResult Set(::Set& set, Handle h) { return set.SetColor(h); }
+// The four members, so that each rule is checked once for all of them; each a type of its own
+// so that the tests are named after it.
+template <class Shared, class Default, auto Setter, auto Getter> struct Member {
+    using Handle = Shared;
+    using Object = DestructionCounter<Default>;
+    static VELMResult Set(::Set& set, Handle h) { return (set.*Setter)(h); }
     static VELMResult Get(const VELMVisualizationAttributes& set, Handle& h) {
-        return set.GetColor(h);
+        return (set.*Getter)(h);
     }
 };
-struct HiddenMember {
-    using Handle = VELMVisualizationHiddenHandle;
-    using Object = DestructionCounter<VELMDefaultVisualizationHidden>;
-    static VELMResult Set(::Set& set, Handle h) { return set.SetHidden(h); }
-    static VELMResult Get(const VELMVisualizationAttributes& set, Handle& h) {
-        return set.GetHidden(h);
-    }
-};
-struct LineTypeMember {
-    using Handle = VELMVisualizationLineTypeHandle;
-    using Object = DestructionCounter<VELMDefaultVisualizationLineType>;
-    static VELMResult Set(::Set& set, Handle h) { return set.SetLineType(h); }
-    static VELMResult Get(const VELMVisualizationAttributes& set, Handle& h) {
-        return set.GetLineType(h);
-    }
-};
-struct FontMember {
-    using Handle = VELMVisualizationFontHandle;
-    using Object = DestructionCounter<VELMDefaultVisualizationFont>;
-    static VELMResult Set(::Set& set, Handle h) { return set.SetFont(h); }
-    static VELMResult Get(const VELMVisualizationAttributes& set, Handle& h) {
-        return set.GetFont(h);
-    }
-};
+using Attributes = VELMVisualizationAttributes;
+struct ColorMember : Member<VELMVisualizationColorHandle, VELMDefaultVisualizationColor,
+                            &Set::SetColor, &Attributes::GetColor> {};
+struct HiddenMember : Member<VELMVisualizationHiddenHandle, VELMDefaultVisualizationHidden,
+                             &Set::SetHidden, &Attributes::GetHidden> {};
+struct LineTypeMember : Member<VELMVisualizationLineTypeHandle, VELMDefaultVisualizationLineType,
+                               &Set::SetLineType, &Attributes::GetLineType> {};
+struct FontMember : Member<VELMVisualizationFontHandle, VELMDefaultVisualizationFont, &Set::SetFont,
+                           &Attributes::GetFont> {};
 
 template <class M> auto HeldBy(const VELMVisualizationAttributes& set) {
     typename M::Handle handle;
@@ -187,28 +173,27 @@ TEST_F(FullSet, HiddenFlagIsTakenOverOnlyWhenItHoldsTrue) {
 // An attribute set implemented elsewhere; it may even claim a member it does not hand out.
 class ForeignAttributes : public VELMVisualizationAttributes {
 public:
-    VELMResult GetColor(VELMVisualizationColorHandle& h) const override {
-        h = color;
-        return claimAll || h.IsValid() ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
-    }
+    VELMResult GetColor(VELMVisualizationColorHandle& h) const override { return Lend(h, color); }
     VELMResult GetHidden(VELMVisualizationHiddenHandle& h) const override {
-        h = hidden;
-        return claimAll || h.IsValid() ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+        return Lend(h, hidden);
     }
     VELMResult GetLineType(VELMVisualizationLineTypeHandle& h) const override {
-        h = lineType;
-        return claimAll || h.IsValid() ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+        return Lend(h, lineType);
     }
-    VELMResult GetFont(VELMVisualizationFontHandle& h) const override {
-        h = font;
-        return claimAll || h.IsValid() ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
-    }
+    VELMResult GetFont(VELMVisualizationFontHandle& h) const override { return Lend(h, font); }
 
     bool claimAll = false;
     VELMVisualizationColorHandle color;
     VELMVisualizationHiddenHandle hidden;
     VELMVisualizationLineTypeHandle lineType;
     VELMVisualizationFontHandle font;
+
+private:
+    // Hands out what it holds, and claims it even when it holds nothing if claimAll says so.
+    template <class Handle> VELMResult Lend(Handle& h, const Handle& held) const {
+        h = held;
+        return claimAll || h.IsValid() ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
+    }
 };
 
 TEST_F(FullSet, AnyImplementationCanBeLaidOver) {

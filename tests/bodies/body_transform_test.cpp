@@ -13,6 +13,16 @@
 #include "primitives/PrimitiveFixtures.h"
 
 namespace {
+// Reads the points the member lends at the time of the call.
+template <class Member>
+std::function<VELMVisualizationPointsArray*()> PointsOf(const Member& member) {
+    return [&member] {
+        VELMVisualizationPointsArray* points = nullptr;
+        member->GetPoints(points);
+        return points;
+    };
+}
+
 // One points array and one normals array shared by every member of three bodies: two faces
 // and an edge of a mesh body, a point set of a point body, and a polyline that a wire body
 // holds twice.
@@ -45,31 +55,7 @@ TEST(BodyTransform, SharedArraysStayUntouchedAndASecondPlacementChangesNothing) 
 
     // each member's points, as it lends them
     const std::vector<std::function<VELMVisualizationPointsArray*()>> placedPoints = {
-        [&] {
-            VELMVisualizationPointsArray* p = nullptr;
-            faces[0]->GetPoints(p);
-            return p;
-        },
-        [&] {
-            VELMVisualizationPointsArray* p = nullptr;
-            faces[1]->GetPoints(p);
-            return p;
-        },
-        [&] {
-            VELMVisualizationPointsArray* p = nullptr;
-            edge->GetPoints(p);
-            return p;
-        },
-        [&] {
-            VELMVisualizationPointsArray* p = nullptr;
-            pointSet->GetPoints(p);
-            return p;
-        },
-        [&] {
-            VELMVisualizationPointsArray* p = nullptr;
-            wire->GetPoints(p);
-            return p;
-        }};
+        PointsOf(faces[0]), PointsOf(faces[1]), PointsOf(edge), PointsOf(pointSet), PointsOf(wire)};
 
     const VELMDefaultVisualizationTransform transform = Placement(10.0f);
     EXPECT_EQ(meshBody->ApplyTransformation(transform), VELM_RESULT_SUCCESS);
@@ -139,8 +125,9 @@ private:
     std::string m_name;
 };
 
-// Members of a host's own classes, derived from the interfaces only.
-class ForeignPoints : public VELMVisualizationPoints {
+// Members of a host's own classes, derived from the interfaces only; every primitive
+// interface declares the members of Foreign.
+template <class Interface> class Foreign : public Interface {
 public:
     VELMResult GetType(VELMString&) override { return VELM_RESULT_NOT_IMPLEMENTED; }
     VELMResult GetEntityID(VELMVisualizationEntityID*&) override {
@@ -150,6 +137,9 @@ public:
     VELMResult GetPoints(VELMVisualizationPointsArray*&) const override {
         return VELM_RESULT_NOT_IMPLEMENTED;
     }
+};
+class ForeignPoints : public Foreign<VELMVisualizationPoints> {
+public:
     VELMResult GetPointData(const int*&, int&, VELMVisualizationColor*&,
                             VELMVisualizationMarkerStyle&) const override {
         return VELM_RESULT_NOT_IMPLEMENTED;
@@ -158,31 +148,15 @@ public:
         return VELM_RESULT_NOT_IMPLEMENTED;
     }
 };
-class ForeignWire : public VELMVisualizationWire {
+class ForeignWire : public Foreign<VELMVisualizationWire> {
 public:
-    VELMResult GetType(VELMString&) override { return VELM_RESULT_NOT_IMPLEMENTED; }
-    VELMResult GetEntityID(VELMVisualizationEntityID*&) override {
-        return VELM_RESULT_NOT_IMPLEMENTED;
-    }
-    VELMResult GetPID(VELMString&) const override { return VELM_RESULT_NOT_IMPLEMENTED; }
-    VELMResult GetPoints(VELMVisualizationPointsArray*&) const override {
-        return VELM_RESULT_NOT_IMPLEMENTED;
-    }
     VELMResult GetLineDefinition(VELMVisualizationLineDefinitionArray*&,
                                  VELMVisualizationColor*&) const override {
         return VELM_RESULT_NOT_IMPLEMENTED;
     }
 };
-class ForeignMesh : public VELMVisualizationMesh {
+class ForeignMesh : public Foreign<VELMVisualizationMesh> {
 public:
-    VELMResult GetType(VELMString&) override { return VELM_RESULT_NOT_IMPLEMENTED; }
-    VELMResult GetEntityID(VELMVisualizationEntityID*&) override {
-        return VELM_RESULT_NOT_IMPLEMENTED;
-    }
-    VELMResult GetPID(VELMString&) const override { return VELM_RESULT_NOT_IMPLEMENTED; }
-    VELMResult GetPoints(VELMVisualizationPointsArray*&) const override {
-        return VELM_RESULT_NOT_IMPLEMENTED;
-    }
     VELMResult GetNormals(VELMVisualizationNormalsArray*&) const override {
         return VELM_RESULT_NOT_IMPLEMENTED;
     }

@@ -13,8 +13,9 @@
 // nodes is broken, every handle is released in an order the input chooses, and the sanitizer's
 // leak check sees whether anything stayed behind.
 //
-// The parts live in api/: the input's decoding (FuzzInput.h), the pools (World.h), the host's
-// classes (HostClasses.h), the readers (Readers.cpp) and the operations by subsystem
+// The input's decoding is FuzzInput.h, shared with the other harnesses. The parts live in api/:
+// the pools (World.h), the host's classes (HostClasses.h), the readers (Readers.cpp) and the
+// operations by subsystem
 // (*Operations.cpp). This file is the driver.
 #include <cstddef>
 #include <cstdint>

@@ -1,79 +1,19 @@
 // PMI bodies from any bytes: frames of wires and polylines with any formats and indices,
 // degenerate and zero-length lines, NaN and infinite coordinates, and texts with separators and
 // anchors; the first reading of the texts lays them out and every text reads back.
-#include <cfloat>
-#include <climits>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "FuzzCheck.h"
+#include "FuzzInput.h"
 #include "VELMVisualizationRep.h"
 
 namespace {
-// Reads the input front to back; an exhausted input reads as zeros.
-class Bytes {
-public:
-    Bytes(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
+using velm_fuzz::FuzzInput;
 
-    std::uint8_t Next() { return m_at < m_size ? m_data[m_at++] : 0; }
-
-    // Mostly small coordinates on a half-unit grid, so that frames line up; a few special
-    // values and raw floats.
-    float Coordinate() {
-        const std::uint8_t b = Next();
-        switch (b) {
-        case 0xF0:
-            return std::nanf("");
-        case 0xF1:
-            return HUGE_VALF;
-        case 0xF2:
-            return -HUGE_VALF;
-        case 0xF3:
-            return FLT_MAX;
-        case 0xF4:
-            return -FLT_MAX;
-        case 0xF5:
-            return FLT_MIN / 4.0f; // subnormal
-        case 0xF6: {
-            std::uint32_t bits = 0;
-            for (int i = 0; i < 4; ++i) {
-                bits |= static_cast<std::uint32_t>(Next()) << (8 * i);
-            }
-            float value = 0.0f;
-            std::memcpy(&value, &bits, sizeof value);
-            return value;
-        }
-        default:
-            return static_cast<float>(static_cast<std::int8_t>(b)) * 0.5f;
-        }
-    }
-
-    // Mostly offsets of points (multiples of 3), sometimes anything.
-    int Index() {
-        const std::uint8_t b = Next();
-        if (b == 0xFE) {
-            return INT_MAX;
-        }
-        if (b == 0xFF) {
-            return INT_MIN;
-        }
-        if (b & 0x80) {
-            return static_cast<std::int8_t>(b);
-        }
-        return (b % 16) * 3;
-    }
-
-private:
-    const std::uint8_t* m_data;
-    std::size_t m_size;
-    std::size_t m_at = 0;
-};
-
-VELMVisualizationWire* NewWire(Bytes& in) {
+VELMVisualizationWire* NewWire(FuzzInput& in) {
     if (in.Next() % 4 == 0) {
         return new VELMDefaultVisualizationWire; // no geometry
     }
@@ -81,7 +21,7 @@ VELMVisualizationWire* NewWire(Bytes& in) {
     const int pointCount = in.Next() % 8;
     std::vector<float> floats(static_cast<std::size_t>(pointCount) * 3);
     for (float& value : floats) {
-        value = in.Coordinate();
+        value = in.AnyCoordinate();
     }
     auto* points = new VELMDefaultVisualizationPointsArray;
     points->SetPoints(floats.data(), pointCount);
@@ -90,7 +30,7 @@ VELMVisualizationWire* NewWire(Bytes& in) {
     const int indexCount = in.Next() % 9;
     std::vector<int> indices(static_cast<std::size_t>(indexCount));
     for (int& index : indices) {
-        index = in.Index();
+        index = in.Index(16);
     }
     auto* definition = new VELMDefaultVisualizationLineDefinitionArray;
     definition->SetLineDefinitionData(
@@ -101,7 +41,7 @@ VELMVisualizationWire* NewWire(Bytes& in) {
 }
 
 // Letters, blanks and the separator, as UTF-16.
-VELMString NewString(Bytes& in) {
+VELMString NewString(FuzzInput& in) {
     std::u16string units;
     const int length = in.Next() % 12;
     for (int i = 0; i < length; ++i) {
@@ -111,7 +51,7 @@ VELMString NewString(Bytes& in) {
     return VELMString(units);
 }
 
-VELMVisualizationText* NewText(Bytes& in) {
+VELMVisualizationText* NewText(FuzzInput& in) {
     auto* text = new VELMDefaultVisualizationText;
     const std::uint8_t kind = in.Next();
     if (kind % 8 == 0) {
@@ -121,7 +61,7 @@ VELMVisualizationText* NewText(Bytes& in) {
     if (kind % 8 != 1) { // 1: properties never placed
         float values[9];
         for (float& value : values) {
-            value = in.Coordinate();
+            value = in.AnyCoordinate();
         }
         properties->SetTextProperties(values, values + 3, values + 6);
     }
@@ -139,7 +79,7 @@ int TokenCount(VELMVisualizationText* text) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Bytes in(data, size);
+    FuzzInput in(data, size);
     VELMDefaultVisualizationPMIBodyHandle body(new VELMDefaultVisualizationPMIBody);
     const int wireCount = in.Next() % 10;
     for (int i = 0; i < wireCount; ++i) {

@@ -88,6 +88,14 @@ public:
     VELMResult GetPID(VELMString&) const override { return VELM_RESULT_FAILURE; }
 };
 
+// The getter fails and writes null over the output.
+template <class T, class Getter>
+void ExpectFailsAndNulls(VELMVisualizationCapture& capture, Getter getter, T* somewhere) {
+    T* out = somewhere;
+    EXPECT_EQ((capture.*getter)(out), VELM_RESULT_FAILURE);
+    EXPECT_EQ(out, nullptr);
+}
+
 TEST(Capture, NewCaptureSetsNothingAndWritesTheDefaults) {
     VELMDefaultVisualizationCaptureHandle handle(new VELMDefaultVisualizationCapture);
     VELMVisualizationCapture& capture = *static_cast<VELMDefaultVisualizationCapture*>(handle);
@@ -112,21 +120,15 @@ TEST(Capture, NewCaptureSetsNothingAndWritesTheDefaults) {
     VELMDefaultVisualizationPIDArray somePIDs;
     VELMDefaultVisualizationEntityID someID;
     BodyArray someBodies;
-    VELMVisualizationCamera* camera = &someCamera;
-    EXPECT_EQ(capture.GetCamera(camera), VELM_RESULT_FAILURE);
-    EXPECT_EQ(camera, nullptr);
-    VELMVisualizationPIDArray* pids = &somePIDs;
-    EXPECT_EQ(capture.GetAnnotationPIDs(pids), VELM_RESULT_FAILURE);
-    EXPECT_EQ(pids, nullptr);
-    pids = &somePIDs;
-    EXPECT_EQ(capture.GetNUVCGPIDs(pids), VELM_RESULT_FAILURE);
-    EXPECT_EQ(pids, nullptr);
-    BodyArray* bodies = &someBodies;
-    EXPECT_EQ(capture.GetBodyPIDs(bodies), VELM_RESULT_FAILURE);
-    EXPECT_EQ(bodies, nullptr);
-    VELMVisualizationEntityID* id = &someID;
-    EXPECT_EQ(capture.GetEntityID(id), VELM_RESULT_FAILURE);
-    EXPECT_EQ(id, nullptr);
+    ExpectFailsAndNulls<VELMVisualizationCamera>(capture, &VELMVisualizationCapture::GetCamera,
+                                                 &someCamera);
+    ExpectFailsAndNulls<VELMVisualizationPIDArray>(
+        capture, &VELMVisualizationCapture::GetAnnotationPIDs, &somePIDs);
+    ExpectFailsAndNulls<VELMVisualizationPIDArray>(capture, &VELMVisualizationCapture::GetNUVCGPIDs,
+                                                   &somePIDs);
+    ExpectFailsAndNulls<BodyArray>(capture, &VELMVisualizationCapture::GetBodyPIDs, &someBodies);
+    ExpectFailsAndNulls<VELMVisualizationEntityID>(capture, &VELMVisualizationCapture::GetEntityID,
+                                                   &someID);
     EXPECT_EQ(AccessBodyArray(capture), nullptr);
 
     float plane[9];
@@ -190,59 +192,32 @@ TEST(Capture, StatesAndTextsAreSetOnceAndThenReadBack) {
     EXPECT_EQ(text.toUTF8(), "CAP-1") << "a refused PID keeps the previous one";
 }
 
-// The members shared through handles, each with its setter, getter and null rule.
-struct CameraMember {
-    using Interface = VELMVisualizationCamera;
-    using Member = Probe<VELMDefaultVisualizationCamera, Interface>;
-    static constexpr bool kNullEmpties = false;
+// The members shared through handles, each with its setter, getter and null rule. Each is a
+// type of its own so that the tests are named after it.
+template <class Default, class Shared, auto Setter, auto Getter, bool NullEmpties>
+struct SharedMember {
+    using Interface = Shared;
+    using Member = Probe<Default, Interface>;
+    static constexpr bool kNullEmpties = NullEmpties;
     static VELMResult Set(VELMDefaultVisualizationCapture& c, Interface* m) {
-        return c.SetCamera(m);
+        return (c.*Setter)(m);
     }
     static Interface* Get(VELMDefaultVisualizationCapture& c) {
         Interface* m = nullptr;
-        c.GetCamera(m);
+        (c.*Getter)(m);
         return m;
     }
 };
-struct AnnotationPIDsMember {
-    using Interface = VELMVisualizationPIDArray;
-    using Member = Probe<VELMDefaultVisualizationPIDArray, Interface>;
-    static constexpr bool kNullEmpties = false;
-    static VELMResult Set(VELMDefaultVisualizationCapture& c, Interface* m) {
-        return c.SetAnnotationPIDs(m);
-    }
-    static Interface* Get(VELMDefaultVisualizationCapture& c) {
-        Interface* m = nullptr;
-        c.GetAnnotationPIDs(m);
-        return m;
-    }
-};
-struct NUVCGPIDsMember {
-    using Interface = VELMVisualizationPIDArray;
-    using Member = Probe<VELMDefaultVisualizationPIDArray, Interface>;
-    static constexpr bool kNullEmpties = true;
-    static VELMResult Set(VELMDefaultVisualizationCapture& c, Interface* m) {
-        return c.SetNUVCGPIDs(m);
-    }
-    static Interface* Get(VELMDefaultVisualizationCapture& c) {
-        Interface* m = nullptr;
-        c.GetNUVCGPIDs(m);
-        return m;
-    }
-};
-struct EntityIDMember {
-    using Interface = VELMVisualizationEntityID;
-    using Member = Probe<VELMDefaultVisualizationEntityID, Interface>;
-    static constexpr bool kNullEmpties = false;
-    static VELMResult Set(VELMDefaultVisualizationCapture& c, Interface* m) {
-        return c.SetEntityID(m);
-    }
-    static Interface* Get(VELMDefaultVisualizationCapture& c) {
-        Interface* m = nullptr;
-        c.GetEntityID(m);
-        return m;
-    }
-};
+using Capture = VELMDefaultVisualizationCapture;
+struct CameraMember : SharedMember<VELMDefaultVisualizationCamera, VELMVisualizationCamera,
+                                   &Capture::SetCamera, &Capture::GetCamera, false> {};
+struct AnnotationPIDsMember
+    : SharedMember<VELMDefaultVisualizationPIDArray, VELMVisualizationPIDArray,
+                   &Capture::SetAnnotationPIDs, &Capture::GetAnnotationPIDs, false> {};
+struct NUVCGPIDsMember : SharedMember<VELMDefaultVisualizationPIDArray, VELMVisualizationPIDArray,
+                                      &Capture::SetNUVCGPIDs, &Capture::GetNUVCGPIDs, true> {};
+struct EntityIDMember : SharedMember<VELMDefaultVisualizationEntityID, VELMVisualizationEntityID,
+                                     &Capture::SetEntityID, &Capture::GetEntityID, false> {};
 
 template <class T> class CaptureSharedMember : public ::testing::Test {
 protected:

@@ -193,31 +193,23 @@ TEST(View, ViewAxisKeepsTheLengthsItWasGiven) {
     EXPECT_EQ(VELMVectorf(read.v[6], read.v[7], read.v[8]).Length(), 2.0);
 }
 
-using ProbePIDArray = DestructionCounter<VELMDefaultVisualizationPIDArray>;
-
-using ProbeEntityID = DestructionCounter<VELMDefaultVisualizationEntityID>;
-
-struct AnnotationPIDsMember {
-    using Probe = ProbePIDArray;
-    using Interface = VELMVisualizationPIDArray;
+// The members a view shares, each a type of its own so that the tests are named after it.
+template <class Default, class Shared, auto Setter, auto Getter> struct SharedMember {
+    using Probe = DestructionCounter<Default>;
+    using Interface = Shared;
     static VELMResult Set(VELMDefaultVisualizationView& view, Interface* member) {
-        return view.SetAnnotationPIDs(member);
+        return (view.*Setter)(member);
     }
     static VELMResult Get(VELMDefaultVisualizationView& view, Interface*& member) {
-        return view.GetAnnotationPIDs(member);
+        return (view.*Getter)(member);
     }
 };
-
-struct EntityIDMember {
-    using Probe = ProbeEntityID;
-    using Interface = VELMVisualizationEntityID;
-    static VELMResult Set(VELMDefaultVisualizationView& view, Interface* member) {
-        return view.SetEntityID(member);
-    }
-    static VELMResult Get(VELMDefaultVisualizationView& view, Interface*& member) {
-        return view.GetEntityID(member);
-    }
-};
+using View = VELMDefaultVisualizationView;
+struct AnnotationPIDsMember
+    : SharedMember<VELMDefaultVisualizationPIDArray, VELMVisualizationPIDArray,
+                   &View::SetAnnotationPIDs, &View::GetAnnotationPIDs> {};
+struct EntityIDMember : SharedMember<VELMDefaultVisualizationEntityID, VELMVisualizationEntityID,
+                                     &View::SetEntityID, &View::GetEntityID> {};
 
 template <class Member> class ViewMember : public ::testing::Test {
 protected:

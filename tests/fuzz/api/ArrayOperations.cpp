@@ -117,11 +117,8 @@ void TessellationOperation(World& w, FuzzInput& in) {
     case 2:
         if (slot) {
             const int format = static_cast<std::int8_t>(in.Next()) % 4;
-            const int count = in.Count(7);
             int data[6] = {};
-            for (int i = 0; i < count; ++i) {
-                data[i] = in.Index();
-            }
+            const int count = in.Indices(data);
             const VELMResult result = slot->AddTessellationData(
                 VELMVisualizationTessellationArray::VELMVisualizationTessellationFormat(format),
                 data, count);
@@ -167,11 +164,8 @@ void DefinitionOperation(World& w, FuzzInput& in) {
     case 2:
         if (slot) {
             const int format = static_cast<std::int8_t>(in.Next()) % 5;
-            const int count = in.Count(9);
             int data[8] = {};
-            for (int i = 0; i < count; ++i) {
-                data[i] = in.Index();
-            }
+            const int count = in.Indices(data);
             const VELMResult result = slot->SetLineDefinitionData(
                 VELMVisualizationLineDefinitionArray::VELMVisualizationLineFormat(format), data,
                 count);

@@ -7,6 +7,12 @@
 // afterwards, so an allocation failed on purpose always lands inside the library.
 namespace api_fuzz {
 
+// A host's answer for a member it does not hold.
+template <class T> VELMResult NotHeld(T*& member) {
+    member = nullptr;
+    return VELM_RESULT_FAILURE;
+}
+
 class HostColor : public VELMVisualizationColor {
 public:
     HostColor(std::uint16_t red, std::uint16_t green, std::uint16_t blue)
@@ -82,10 +88,7 @@ public:
     bool IsPart() const override { return false; }
     bool IsConstruction() const override { return true; }
     bool IsNUVCG() const override { return false; }
-    VELMResult GetEntityID(VELMVisualizationEntityID*& id) override {
-        id = nullptr;
-        return VELM_RESULT_FAILURE;
-    }
+    VELMResult GetEntityID(VELMVisualizationEntityID*& id) override { return NotHeld(id); }
     VELMResult GetPID(VELMString& pid) const override {
         pid = VELMString();
         return VELM_RESULT_FAILURE;
@@ -130,32 +133,26 @@ public:
         return VELM_RESULT_SUCCESS;
     }
     VELMResult GetAttributes(VELMVisualizationAttributes*& attributes) const override {
-        attributes = nullptr;
-        return VELM_RESULT_FAILURE;
+        return NotHeld(attributes);
     }
     VELMResult GetVisualizationPointBody(VELMVisualizationPointBody*& body) const override {
-        body = nullptr;
-        return VELM_RESULT_FAILURE;
+        return NotHeld(body);
     }
     VELMResult GetVisualizationWireBody(VELMVisualizationWireBody*& body) const override {
         body = m_count == 0 ? static_cast<VELMVisualizationWireBody*>(m_body) : nullptr;
         return body ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
     }
     VELMResult GetVisualizationMeshBody(VELMVisualizationMeshBody*& body) const override {
-        body = nullptr;
-        return VELM_RESULT_FAILURE;
+        return NotHeld(body);
     }
     VELMResult GetVisualizationPMIBody(VELMVisualizationPMIBody*& body) const override {
-        body = nullptr;
-        return VELM_RESULT_FAILURE;
+        return NotHeld(body);
     }
     VELMResult GetTransform(VELMVisualizationTransform*& transform) const override {
-        transform = nullptr;
-        return VELM_RESULT_FAILURE;
+        return NotHeld(transform);
     }
     VELMResult GetBoundingVolume(VELMVisualizationBoundingVolume*& volume) const override {
-        volume = nullptr;
-        return VELM_RESULT_FAILURE;
+        return NotHeld(volume);
     }
     VELMResult GetName(VELMString& name) const override {
         HostWork work;

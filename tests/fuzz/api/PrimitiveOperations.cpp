@@ -5,11 +5,17 @@
 namespace api_fuzz {
 
 namespace {
-// Fresh arrays of up to four points from the input, for a primitive filled whole in one call.
-VELMDefaultVisualizationPointsArrayHandle FreshPoints(FuzzInput& in) {
-    float floats[12];
+// One to four triples of coordinates from the input, for an array of a primitive filled whole
+// in one call; answers how many.
+int FreshTriples(FuzzInput& in, float (&floats)[12]) {
     const int count = 1 + in.Small(4);
     in.Floats(floats, 3 * count);
+    return count;
+}
+
+VELMDefaultVisualizationPointsArrayHandle FreshPoints(FuzzInput& in) {
+    float floats[12];
+    const int count = FreshTriples(in, floats);
     VELMDefaultVisualizationPointsArrayHandle points(new VELMDefaultVisualizationPointsArray);
     points->SetPoints(floats, count);
     return points;
@@ -33,10 +39,7 @@ void PointSetOperation(World& w, FuzzInput& in) {
             VELMResult result;
             if (in.Flag()) {
                 int indices[4] = {};
-                const int count = in.Count(5);
-                for (int i = 0; i < count; ++i) {
-                    indices[i] = in.Index();
-                }
+                const int count = in.Indices(indices);
                 result = slot->SetPoints(points, indices, count, color, id);
             } else {
                 result = slot->SetPoints(points, color, id);
@@ -228,8 +231,7 @@ void MeshOperation(World& w, FuzzInput& in) {
             VELMDefaultVisualizationNormalsArrayHandle normals(
                 new VELMDefaultVisualizationNormalsArray);
             float floats[12];
-            const int count = 1 + in.Small(4);
-            in.Floats(floats, 3 * count);
+            const int count = FreshTriples(in, floats);
             normals->SetNormals(floats, count);
             VELMDefaultVisualizationTessellationArrayHandle tessellations(
                 new VELMDefaultVisualizationTessellationArray);

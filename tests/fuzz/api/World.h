@@ -16,6 +16,8 @@
 // The objects of one fuzz run and the rules the harness keeps (see api_fuzz.cpp).
 namespace api_fuzz {
 
+using velm_fuzz::FuzzInput;
+
 constexpr int kSlots = 4;
 // Nodes are also kept here, one handle per node created, so that the cycles the sequence builds
 // can be found and broken before the end; entity identifiers lent to point sets likewise.

@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "VELMString.h"
 
-namespace api_fuzz {
+// The input decoding the fuzz harnesses share.
+namespace velm_fuzz {
 
 // Reads the input front to back; an exhausted input reads as zeros.
 class FuzzInput {
@@ -24,24 +26,14 @@ public:
     // Mostly small coordinates on a half-unit grid, a few special values.
     float Coordinate() {
         const std::uint8_t b = Next();
-        switch (b) {
-        case 0xF0:
-            return std::nanf("");
-        case 0xF1:
-            return HUGE_VALF;
-        case 0xF2:
-            return -HUGE_VALF;
-        case 0xF3:
-            return FLT_MAX;
-        case 0xF4:
-            return -FLT_MAX;
-        case 0xF5:
-            return FLT_MIN / 4.0f;
-        case 0xF6:
-            return -0.0f;
-        default:
-            return static_cast<float>(static_cast<std::int8_t>(b)) * 0.5f;
-        }
+        return b == 0xF6 ? -0.0f : Decoded(b);
+    }
+
+    // As Coordinate, but 0xF6 takes the next four bytes as the float's bits, so that any NaN,
+    // subnormal or huge value can turn up.
+    float AnyCoordinate() {
+        const std::uint8_t b = Next();
+        return b == 0xF6 ? RawFloat() : Decoded(b);
     }
 
     void Floats(float* out, int count) {
@@ -50,8 +42,8 @@ public:
         }
     }
 
-    // Mostly offsets of points, sometimes anything.
-    int Index() {
+    // Mostly offsets of the first points (multiples of 3), sometimes anything.
+    int Index(int points = 8) {
         const std::uint8_t b = Next();
         if (b == 0xFE) {
             return INT_MAX;
@@ -62,11 +54,21 @@ public:
         if (b & 0x80) {
             return static_cast<std::int8_t>(b);
         }
-        return (b % 8) * 3;
+        return (b % points) * 3;
     }
 
     // A count for a buffer of bound elements: mostly one that fits, sometimes a negative one.
     int Count(int bound) { return CountOf(Next(), bound); }
+
+    // Up to N indices into out, their count read first as Count reads it: sometimes negative,
+    // and then none are read.
+    template <std::size_t N> int Indices(int (&out)[N]) {
+        const int count = Count(static_cast<int>(N) + 1);
+        for (int i = 0; i < count; ++i) {
+            out[i] = Index();
+        }
+        return count;
+    }
 
     // A count of points for a buffer of bound points: as Count, and sometimes one whose floats
     // no int can count, which must be refused before anything is read.
@@ -119,6 +121,35 @@ public:
     }
 
 private:
+    static float Decoded(std::uint8_t b) {
+        switch (b) {
+        case 0xF0:
+            return std::nanf("");
+        case 0xF1:
+            return HUGE_VALF;
+        case 0xF2:
+            return -HUGE_VALF;
+        case 0xF3:
+            return FLT_MAX;
+        case 0xF4:
+            return -FLT_MAX;
+        case 0xF5:
+            return FLT_MIN / 4.0f; // subnormal
+        default:
+            return static_cast<float>(static_cast<std::int8_t>(b)) * 0.5f;
+        }
+    }
+
+    float RawFloat() {
+        std::uint32_t bits = 0;
+        for (int i = 0; i < 4; ++i) {
+            bits |= static_cast<std::uint32_t>(Next()) << (8 * i);
+        }
+        float value = 0.0f;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+
     static int CountOf(std::uint8_t b, int bound) {
         switch (b) {
         case 0xFD:
@@ -169,4 +200,4 @@ private:
     std::size_t m_at = 0;
 };
 
-} // namespace api_fuzz
+} // namespace velm_fuzz
