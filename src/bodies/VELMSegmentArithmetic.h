@@ -44,8 +44,8 @@ inline double Position(const VELMPoint3D& p, const VELMVector& along) {
     return p[0] * along[0] + p[1] * along[1] + p[2] * along[2];
 }
 
-// std::fmax for operands that are not negative zero (magnitudes): the larger, or the one that
-// is not NaN; a call into the maths library otherwise.
+// std::fmax of two magnitudes (never -0): the larger, or the one that is not NaN, without
+// fmax's call into the maths library.
 inline double LargerMagnitude(double a, double b) {
     if (std::isnan(a)) {
         return b;
