@@ -41,6 +41,18 @@ void Prefetch(const void* address) {
 #endif
 }
 
+// A new default text holding string, placed by properties, and held by no one yet: the list
+// that takes it raises it, so no handle needs raising and lowering it on the way. Null when
+// memory runs out, the text made for it deleted again.
+VELMDefaultVisualizationText* NewFilledText(const VELMString& string,
+                                            VELMVisualizationTextProperties* properties) {
+    auto* text = new (std::nothrow) VELMDefaultVisualizationText;
+    if (text && text->SetText(string, properties, nullptr, nullptr).IsFailure()) {
+        VELMRelease(text); // never raised: deleted, and null
+    }
+    return text;
+}
+
 // True when the point at offset k lies wholly inside floatCount coordinates.
 bool IsPointInside(int k, std::int64_t floatCount) {
     return k >= 0 && static_cast<std::int64_t>(k) + 2 < floatCount;
@@ -237,16 +249,13 @@ VELMResult VELMDefaultVisualizationPMIBody::ReplaceStringWithSubString(
     if (!text || !properties) {
         return VELM_RESULT_FAILURE;
     }
-    VELMDefaultVisualizationTextHandle replacement(new (std::nothrow) VELMDefaultVisualizationText);
+    // The properties are shared, so the new text keeps the anchor, direction, normal and font;
+    // color, entity identifier and PID of the old text stay behind with it.
+    VELMVisualizationText* replacement = NewFilledText(subString, properties);
     if (!replacement) {
         return VELM_RESULT_FAILURE;
     }
-    // The properties are shared, so the new text keeps the anchor, direction, normal and font;
-    // color, entity identifier and PID of the old text stay behind with it.
-    if (replacement->SetText(subString, properties, nullptr, nullptr).IsFailure()) {
-        return VELM_RESULT_FAILURE;
-    }
-    // Raises the new text, then releases the old one.
+    // Raises the new text, then releases the old one (the index is valid: cannot fail).
     return m_texts.Replace(index, replacement);
 }
 
@@ -264,10 +273,8 @@ VELMResult VELMDefaultVisualizationPMIBody::AppendResolvedSubStrings(
         } catch (...) {
             return VELM_RESULT_FAILURE;
         }
-        VELMDefaultVisualizationTextHandle text(new (std::nothrow) VELMDefaultVisualizationText);
-        VELMDefaultVisualizationTextPropertiesHandle properties(
-            new (std::nothrow) VELMDefaultVisualizationTextProperties);
-        if (!text || !properties) {
+        auto* properties = new (std::nothrow) VELMDefaultVisualizationTextProperties;
+        if (!properties) {
             return VELM_RESULT_FAILURE;
         }
         // The cell's border i, moved by the anchor's margins from the first border.
@@ -276,8 +283,13 @@ VELMResult VELMDefaultVisualizationPMIBody::AppendResolvedSubStrings(
         float placedPoint[3] = {VELMNarrowToFloat(placed[0]), VELMNarrowToFloat(placed[1]),
                                 VELMNarrowToFloat(placed[2])};
         properties->SetTextProperties(placedPoint, direction, normal);
-        if (text->SetText(subString, properties, nullptr, nullptr).IsFailure() ||
-            m_texts.Add(text).IsFailure()) {
+        VELMVisualizationText* text = NewFilledText(subString, properties);
+        if (!text) {
+            VELMRelease(properties); // no text took it: deleted
+            return VELM_RESULT_FAILURE;
+        }
+        if (m_texts.Add(text).IsFailure()) {
+            VELMRelease(text); // and its properties with it
             return VELM_RESULT_FAILURE;
         }
     }
