@@ -140,23 +140,20 @@ void FirstGetTextCount(benchmark::State& state, Heap heap) {
                                                         benchmark::Counter::kInvert);
 }
 
+// 20,000 and 40,000 bodies, the layout timed on its own.
+void BodyCounts(benchmark::internal::Benchmark* family) {
+    family->Arg(20000)->Arg(40000)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
 void BM_FirstGetTextCount(benchmark::State& state) {
     FirstGetTextCount(state, Heap::kFresh);
 }
-BENCHMARK(BM_FirstGetTextCount)
-    ->Arg(20000)
-    ->Arg(40000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstGetTextCount)->Apply(BodyCounts);
 
 void BM_FirstGetTextCountReusedHeap(benchmark::State& state) {
     FirstGetTextCount(state, Heap::kReused);
 }
-BENCHMARK(BM_FirstGetTextCountReusedHeap)
-    ->Arg(20000)
-    ->Arg(40000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstGetTextCountReusedHeap)->Apply(BodyCounts);
 
 // One annotation of lineCount identical cross lines and the text "A◆B"; the lines are too many
 // for the two cells, so the text stays whole.
