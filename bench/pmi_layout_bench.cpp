@@ -1,7 +1,7 @@
 // The first reading of an annotation's texts, which lays a frame text out into its cells, over
 // many annotations: each a 4-cell frame (5 cross lines, 2 along the text) and one text of 4
 // substrings. The baseline copies the frame coordinates of the same annotations with memcpy.
-// Compare the per-body times of 40,000 and 20,000 bodies: a linear layout gives about 2.
+// Compare the per-body times of 40,000 and 20,000 bodies: a linear layout gives about the same.
 //
 // The layout allocates the texts it makes, and where they land weighs as much as the layout's
 // own work: the first touch of a page costs the system a few microseconds, and a 4-cell body's
