@@ -1,20 +1,54 @@
 // Building the benchmark tree (SceneTree.h: AddChild, SetName, SetVisualizationMeshBody) and
 // releasing it through the root's handle, against OpenSceneGraph building and releasing its
-// bare tree of the same shape. Both run in one process, so each build inherits the heap the
-// other's release left, as in a translator that has done other work before; compare the
-// medians as a ratio, repetitions interleaved:
+// bare tree of the same shape. Both run in one process, on a heap that has served earlier work;
+// compare the medians as a ratio, repetitions interleaved:
 //   --benchmark_repetitions=9 --benchmark_enable_random_interleaving
 //   --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "SceneTree.h"
 
 namespace {
+// Every build starts from the same kind of heap, whichever library released its tree last: its
+// pages touched before, its free memory in large blocks.
+//
+// Without this the two sides measure each other's release. glibc keeps freed blocks of up to
+// 128 bytes aside, unmerged with their free neighbours, until a request of a large block comes;
+// a released tree leaves hundreds of thousands of them (OpenSceneGraph's parent lists, our
+// child arrays), which cut the freed memory into pieces of a few hundred bytes, and the next
+// build gets its nodes from pieces scattered over the whole heap, up to three times slower.
+// Which pieces lie where depends on who released before, so the ratio jumped between about
+// 0.4x and 0.95x from one run to the next. A process that does other work between scenes asks
+// for large blocks (file buffers, coordinate arrays) all the time, so the merged heap is the
+// usual one, and it is the same for both sides.
+void StartFromSettledHeap(benchmark::State& state) {
+    state.PauseTiming();
+    // The first build of a process also pays for faulting its pages in: done once, untimed.
+    static const bool warmed = [] {
+        std::vector<void*> parents;
+        VELMDefaultVisualizationSceneGraphNodeHandle ours(scene_tree::BuildVELM(parents));
+        ours = VELMDefaultVisualizationSceneGraphNodeHandle();
+#if defined(VELM_BENCH_WITH_OSG)
+        osg::ref_ptr<osg::Group> theirs = scene_tree::BuildOSG(parents);
+        theirs = nullptr;
+#endif
+        return true;
+    }();
+    benchmark::DoNotOptimize(warmed);
+    // A request of 1 KB or more makes glibc merge the small free blocks first; volatile keeps
+    // the compiler from dropping the pair.
+    void* volatile large = std::malloc(std::size_t{64} << 10);
+    std::free(large);
+    state.ResumeTiming();
+}
+
 void BM_VELMBuildAndRelease(benchmark::State& state) {
     std::vector<void*> parents;
     for (auto _ : state) {
+        StartFromSettledHeap(state);
         VELMDefaultVisualizationSceneGraphNodeHandle root(scene_tree::BuildVELM(parents));
         int count = 0;
         root->GetChildCount(count);
@@ -30,6 +64,7 @@ BENCHMARK(BM_VELMBuildAndRelease)->Unit(benchmark::kMillisecond);
 void BM_OSGBuildAndRelease(benchmark::State& state) {
     std::vector<void*> parents;
     for (auto _ : state) {
+        StartFromSettledHeap(state);
         osg::ref_ptr<osg::Group> root = scene_tree::BuildOSG(parents);
         unsigned int count = root->getNumChildren();
         benchmark::DoNotOptimize(count);
