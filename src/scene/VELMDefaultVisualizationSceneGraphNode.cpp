@@ -264,10 +264,10 @@ VELMDefaultVisualizationSceneGraphNode::AddChild(VELMVisualizationSceneGraphNode
     if (!child) {
         return VELM_RESULT_INVALID_ARGUMENT;
     }
-    if (HoldsBody()) {
+    const int count = m_children.Count();
+    if (count == 0 && HoldsBody()) { // a node with children holds no body
         return VELM_RESULT_FAILURE;
     }
-    const int count = m_children.Count();
     m_children.Add(child); // raises only when appended
     return m_children.Count() == count + 1 ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
 }
