@@ -6,6 +6,7 @@
 //   --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -45,6 +46,13 @@ void StartFromSettledHeap(benchmark::State& state) {
     state.ResumeTiming();
 }
 
+// Other work on the machine only ever slows a repetition down, and it comes in spells of a few
+// seconds that slow both sides alike: beside the medians, the fastest repetition of each side
+// gives a ratio that such a spell moves less.
+double Fastest(const std::vector<double>& times) {
+    return *std::min_element(times.begin(), times.end());
+}
+
 void BM_VELMBuildAndRelease(benchmark::State& state) {
     std::vector<void*> parents;
     for (auto _ : state) {
@@ -58,7 +66,7 @@ void BM_VELMBuildAndRelease(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * scene_tree::kNodes);
 }
-BENCHMARK(BM_VELMBuildAndRelease)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VELMBuildAndRelease)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 
 #if defined(VELM_BENCH_WITH_OSG)
 void BM_OSGBuildAndRelease(benchmark::State& state) {
@@ -73,7 +81,7 @@ void BM_OSGBuildAndRelease(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * scene_tree::kNodes);
 }
-BENCHMARK(BM_OSGBuildAndRelease)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OSGBuildAndRelease)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 #endif
 } // namespace
 
