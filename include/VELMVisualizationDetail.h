@@ -54,6 +54,9 @@ public:
     ~CountedList() { Clear(); }
 
     int Count() const { return m_items.Count(); }
+    // Where the members are stored, found without reading that storage: a walk asks for it to be
+    // loaded before it reads the members.
+    const void* Storage() const { return m_items.Data(); }
     // The member at index, or null outside 0..Count()-1.
     T* Get(int index) const {
         T* const* item = m_items.Get(index);

@@ -53,6 +53,23 @@ struct VELMSceneNodeFields {
         (void)node;
 #endif
     }
+    // Prefetch for every child of node.
+    static void PrefetchChildren(const DefaultNode& node) {
+        for (int i = 0, count = ChildCount(node); i < count; ++i) {
+            Prefetch(Child(node, i));
+        }
+    }
+    // Asks the processor to start loading node's child list (its count and first children),
+    // found from the node's own lines alone. A hint like Prefetch.
+    static void PrefetchChildList(const DefaultNode& node) {
+#if defined(__GNUC__)
+        const char* list = static_cast<const char*>(node.m_children.Storage());
+        __builtin_prefetch(list - VELM_ARRAY_HEADER_BYTES);
+        __builtin_prefetch(list + 64 - VELM_ARRAY_HEADER_BYTES);
+#else
+        (void)node;
+#endif
+    }
     static bool HasGeometryBody(const DefaultNode& node) {
         return static_cast<VELMVisualizationMeshBody*>(node.m_meshBody) ||
                static_cast<VELMVisualizationWireBody*>(node.m_wireBody) ||

@@ -18,6 +18,27 @@ using Fields = VELMSceneNodeFields;
 #define VELM_WALK_INLINE
 #endif
 
+// The child at index of a default parent when it is a default node itself, else null (also when
+// index is past the last child).
+inline VELM_WALK_INLINE const DefaultNode* DefaultChild(const DefaultNode& parent, int index) {
+    const Node* child = Fields::Child(parent, index);
+    return child ? Fields::AsDefault(child) : nullptr;
+}
+
+// Starts loading what a walk reads soon after it enters the child at index of a default parent:
+// the children of the next sibling, whose child list was asked for one step before, and the
+// child list of the sibling after that, whose own lines were asked for when the parent was
+// entered. A group's children then arrive while the walk is still below the group before it;
+// waiting for them one group at a time is most of what a walk over a large tree costs.
+inline VELM_WALK_INLINE void LookAhead(const DefaultNode& parent, int index) {
+    if (const DefaultNode* next = DefaultChild(parent, index + 1)) {
+        Fields::PrefetchChildren(*next);
+    }
+    if (const DefaultNode* afterNext = DefaultChild(parent, index + 2)) {
+        Fields::PrefetchChildList(*afterNext);
+    }
+}
+
 // What a search makes of a node it enters.
 enum class Step { kFound, kDescend, kSkip };
 
@@ -74,9 +95,7 @@ bool Search(Node* start, VELMVisitedNodes& visited, bool onlyStartMarked, Enter 
                 return -1;
             }
             if (fields) {
-                for (int i = 0; i < count; ++i) {
-                    Fields::Prefetch(Fields::Child(*fields, i));
-                }
+                Fields::PrefetchChildren(*fields);
             }
             return 0;
         case Step::kSkip:
@@ -104,7 +123,14 @@ bool Search(Node* start, VELMVisitedNodes& visited, bool onlyStartMarked, Enter 
         }
         if (child) {
             // may grow the stack: frame is not used after this
+            const int depth = frames.Count();
             outcome = visit(child, frame.fields != nullptr);
+            // Only for a child entered as a group: the siblings of a leaf are mostly leaves,
+            // which have nothing to look ahead for, and reading them now would wait for the
+            // lines that were only just asked for.
+            if (frames.Count() > depth && frames[depth - 1].fields) {
+                LookAhead(*frames[depth - 1].fields, index);
+            }
         }
     }
     return outcome == 1;

@@ -88,6 +88,7 @@ public:
     int failChildAt = -1;
     mutable int nameReads = 0;
     mutable int leafReads = 0;
+    std::vector<std::string>* nameLog = nullptr; // the names read, in order, when set
 
     VELMResult IsLeaf(bool& leaf) const override {
         ++leafReads;
@@ -95,6 +96,11 @@ public:
     }
     VELMResult GetName(VELMString& name) const override {
         ++nameReads;
+        if (nameLog) {
+            VELMString own;
+            Node::GetName(own);
+            nameLog->push_back(own.toUTF8());
+        }
         if (failName) {
             name = "Geometry"; // written, but not to be believed
             return VELM_RESULT_FAILURE;
@@ -153,6 +159,43 @@ TEST(SceneQueries, ASharedNodeIsEnteredOncePerSearch) {
     EXPECT_FALSE(VELMVizUtils::HasPmiVizButNoBRepViz(&exporter));
     EXPECT_EQ(shared->nameReads, 1) << "the name search enters S once";
     EXPECT_EQ(shared->leafReads, 2) << "the name search and the leaf search enter S once each";
+}
+
+// The walk reads default groups ahead of where it is; host nodes among and below them are still
+// asked one at a time, in the tree's order.
+TEST(SceneQueries, HostNodesAmongDefaultGroupsAreAskedInTreeOrder) {
+    std::vector<std::string> log;
+    std::vector<std::string> expected;
+    auto host = [&](const std::string& name) {
+        ScriptedNode* node = Scripted(name.c_str(), {});
+        node->nameLog = &log;
+        expected.push_back(name);
+        return node;
+    };
+    // Default groups two levels deep; each inner group holds a host leaf between default ones
+    // and is followed by a host sibling.
+    std::vector<VELMVisualizationSceneGraphNode*> top;
+    for (int a = 0; a < 3; ++a) {
+        std::vector<VELMVisualizationSceneGraphNode*> middle;
+        for (int b = 0; b < 3; ++b) {
+            const std::string at = std::to_string(a) + std::to_string(b);
+            Node* inner = Group("G", {Leaf("M"), host("h" + at), Leaf("M")});
+            middle.push_back(inner);
+            middle.push_back(host("s" + at));
+        }
+        Node* group = Group("G", {});
+        for (VELMVisualizationSceneGraphNode* child : middle) {
+            group->AddChild(child);
+        }
+        top.push_back(group);
+    }
+    Node* root = Group("Root", {});
+    for (VELMVisualizationSceneGraphNode* child : top) {
+        root->AddChild(child);
+    }
+    NodeHandle held(root);
+    EXPECT_FALSE(Ask(root).pmiOnly);
+    EXPECT_EQ(log, expected);
 }
 
 // A node placed below itself or below its descendant would hold itself alive; returns the

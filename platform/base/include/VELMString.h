@@ -24,7 +24,11 @@ public:
 
     // Length in UTF-16 units.
     int length() const { return static_cast<int>(m_text.size()); }
-    bool equals(const VELMString& other) const { return m_text == other.m_text; }
+    // The lengths first: the standard comparison of wide strings walks the characters of both
+    // before it looks at their lengths.
+    bool equals(const VELMString& other) const {
+        return m_text.size() == other.m_text.size() && m_text == other.m_text;
+    }
 
     // Writes the text and a terminator into buffer, which holds size wide characters. Where
     // wchar_t is 32 bits wide, a surrogate pair becomes one character. A text that does not fit
