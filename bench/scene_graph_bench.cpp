@@ -20,7 +20,7 @@ namespace {
 // 128 bytes aside, unmerged with their free neighbours, until a request of a large block comes;
 // a released tree leaves hundreds of thousands of them (OpenSceneGraph's parent lists, our
 // child arrays), which cut the freed memory into pieces of a few hundred bytes, and the next
-// build gets its nodes from pieces scattered over the whole heap, up to three times slower.
+// build gets its nodes from pieces scattered over the whole heap, several times slower.
 // Which pieces lie where depends on who released before, so the ratio jumped between about
 // 0.4x and 0.95x from one run to the next. A process that does other work between scenes asks
 // for large blocks (file buffers, coordinate arrays) all the time, so the merged heap is the

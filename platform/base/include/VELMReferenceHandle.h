@@ -11,9 +11,9 @@
 // Comparisons compare the held pointers.
 //
 // Construction, copying, assignment and destruction are inline: every default class holds its
-// members by handle, and a scene of a million nodes constructs and destroys seven million of
-// them, nearly all empty, which an out-of-line call each made a good part of building and
-// releasing it.
+// members by handle, so building and releasing a scene of a million nodes makes and drops seven
+// million handles, nearly all empty, and a call into this library for each was a good part of
+// the time.
 class VELM_BASE_API VELMReferenceHandle {
 public:
     explicit VELMReferenceHandle(VELMReferenceCount* object = nullptr) : m_object(object) {
