@@ -1,12 +1,14 @@
 // Building the benchmark tree (SceneTree.h: AddChild, SetName, SetVisualizationMeshBody) and
 // releasing it through the root's handle, against OpenSceneGraph building and releasing its
 // bare tree of the same shape. Both run in one process, on a heap that has served earlier work;
-// compare the medians as a ratio, repetitions interleaved:
+// compare the medians as a ratio, repetitions interleaved, or read the ratio that the paired
+// benchmark measures within each iteration:
 //   --benchmark_repetitions=9 --benchmark_enable_random_interleaving
 //   --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <vector>
 
@@ -53,35 +55,74 @@ double Fastest(const std::vector<double>& times) {
     return *std::min_element(times.begin(), times.end());
 }
 
+void BuildAndReleaseVELM(std::vector<void*>& parents) {
+    VELMDefaultVisualizationSceneGraphNodeHandle root(scene_tree::BuildVELM(parents));
+    int count = 0;
+    root->GetChildCount(count);
+    benchmark::DoNotOptimize(count);
+    root = VELMDefaultVisualizationSceneGraphNodeHandle();
+    benchmark::ClobberMemory();
+}
+
 void BM_VELMBuildAndRelease(benchmark::State& state) {
     std::vector<void*> parents;
     for (auto _ : state) {
         StartFromSettledHeap(state);
-        VELMDefaultVisualizationSceneGraphNodeHandle root(scene_tree::BuildVELM(parents));
-        int count = 0;
-        root->GetChildCount(count);
-        benchmark::DoNotOptimize(count);
-        root = VELMDefaultVisualizationSceneGraphNodeHandle();
-        benchmark::ClobberMemory();
+        BuildAndReleaseVELM(parents);
     }
     state.SetItemsProcessed(state.iterations() * scene_tree::kNodes);
 }
 BENCHMARK(BM_VELMBuildAndRelease)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 
 #if defined(VELM_BENCH_WITH_OSG)
+void BuildAndReleaseOSG(std::vector<void*>& parents) {
+    osg::ref_ptr<osg::Group> root = scene_tree::BuildOSG(parents);
+    unsigned int count = root->getNumChildren();
+    benchmark::DoNotOptimize(count);
+    root = nullptr;
+    benchmark::ClobberMemory();
+}
+
 void BM_OSGBuildAndRelease(benchmark::State& state) {
     std::vector<void*> parents;
     for (auto _ : state) {
         StartFromSettledHeap(state);
-        osg::ref_ptr<osg::Group> root = scene_tree::BuildOSG(parents);
-        unsigned int count = root->getNumChildren();
-        benchmark::DoNotOptimize(count);
-        root = nullptr;
-        benchmark::ClobberMemory();
+        BuildAndReleaseOSG(parents);
     }
     state.SetItemsProcessed(state.iterations() * scene_tree::kNodes);
 }
 BENCHMARK(BM_OSGBuildAndRelease)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+
+// Both libraries in turn in every iteration, each from a settled heap and timed on its own,
+// the one to go first alternating. A spell of other work that slows one of a pair slows the
+// other as well, so the counter "ratio" (our time over OpenSceneGraph's, summed over the
+// repetition) stays put where the two separate medians jump.
+void BM_VELMOverOSGBuildAndRelease(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    std::vector<void*> parents;
+    Clock::duration ours{};
+    Clock::duration theirs{};
+    auto timed = [&](void (*work)(std::vector<void*>&), Clock::duration& total) {
+        StartFromSettledHeap(state);
+        const Clock::time_point start = Clock::now();
+        work(parents);
+        total += Clock::now() - start;
+    };
+    bool oursFirst = true;
+    for (auto _ : state) {
+        if (oursFirst) {
+            timed(BuildAndReleaseVELM, ours);
+            timed(BuildAndReleaseOSG, theirs);
+        } else {
+            timed(BuildAndReleaseOSG, theirs);
+            timed(BuildAndReleaseVELM, ours);
+        }
+        oursFirst = !oursFirst;
+    }
+    state.counters["ratio"] =
+        std::chrono::duration<double>(ours) / std::chrono::duration<double>(theirs);
+}
+BENCHMARK(BM_VELMOverOSGBuildAndRelease)->Unit(benchmark::kMillisecond);
 #endif
 } // namespace
 
