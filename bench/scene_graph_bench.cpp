@@ -1,44 +1,128 @@
 // Building the benchmark tree (SceneTree.h: AddChild, SetName, SetVisualizationMeshBody) and
 // releasing it through the root's handle, against OpenSceneGraph building and releasing its
-// bare tree of the same shape. Both run in one process, so each build inherits the heap the
-// other's release left, as in a translator that has done other work before; compare the
-// medians as a ratio, repetitions interleaved:
+// bare tree of the same shape. Both run in one process, on a heap that has served earlier work;
+// compare the medians as a ratio, repetitions interleaved, or read the ratio that the paired
+// benchmark measures within each iteration:
 //   --benchmark_repetitions=9 --benchmark_enable_random_interleaving
 //   --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <vector>
 
 #include "SceneTree.h"
 
 namespace {
+// Every build starts from the same kind of heap, whichever library released its tree last: its
+// pages touched before, its free memory in large blocks.
+//
+// Without this the two sides measure each other's release. glibc keeps freed blocks of up to
+// 128 bytes aside, unmerged with their free neighbours, until a request of a large block comes;
+// a released tree leaves hundreds of thousands of them (OpenSceneGraph's parent lists, our
+// child arrays), which cut the freed memory into pieces of a few hundred bytes, and the next
+// build gets its nodes from pieces scattered over the whole heap, several times slower.
+// Which pieces lie where depends on who released before, so the ratio jumped between about
+// 0.4x and 0.95x from one run to the next. A process that does other work between scenes asks
+// for large blocks (file buffers, coordinate arrays) all the time, so the merged heap is the
+// usual one, and it is the same for both sides.
+void StartFromSettledHeap(benchmark::State& state) {
+    state.PauseTiming();
+    // The first build of a process also pays for faulting its pages in: done once, untimed.
+    static const bool warmed = [] {
+        std::vector<void*> parents;
+        VELMDefaultVisualizationSceneGraphNodeHandle ours(scene_tree::BuildVELM(parents));
+        ours = VELMDefaultVisualizationSceneGraphNodeHandle();
+#if defined(VELM_BENCH_WITH_OSG)
+        osg::ref_ptr<osg::Group> theirs = scene_tree::BuildOSG(parents);
+        theirs = nullptr;
+#endif
+        return true;
+    }();
+    benchmark::DoNotOptimize(warmed);
+    // A request of 1 KB or more makes glibc merge the small free blocks first; volatile keeps
+    // the compiler from dropping the pair.
+    void* volatile large = std::malloc(std::size_t{64} << 10);
+    std::free(large);
+    state.ResumeTiming();
+}
+
+// Other work on the machine only ever slows a repetition down, and it comes in spells of a few
+// seconds that slow both sides alike: beside the medians, the fastest repetition of each side
+// gives a ratio that such a spell moves less.
+double Fastest(const std::vector<double>& times) {
+    return *std::min_element(times.begin(), times.end());
+}
+
+void BuildAndReleaseVELM(std::vector<void*>& parents) {
+    VELMDefaultVisualizationSceneGraphNodeHandle root(scene_tree::BuildVELM(parents));
+    int count = 0;
+    root->GetChildCount(count);
+    benchmark::DoNotOptimize(count);
+    root = VELMDefaultVisualizationSceneGraphNodeHandle();
+    benchmark::ClobberMemory();
+}
+
 void BM_VELMBuildAndRelease(benchmark::State& state) {
     std::vector<void*> parents;
     for (auto _ : state) {
-        VELMDefaultVisualizationSceneGraphNodeHandle root(scene_tree::BuildVELM(parents));
-        int count = 0;
-        root->GetChildCount(count);
-        benchmark::DoNotOptimize(count);
-        root = VELMDefaultVisualizationSceneGraphNodeHandle();
-        benchmark::ClobberMemory();
+        StartFromSettledHeap(state);
+        BuildAndReleaseVELM(parents);
     }
     state.SetItemsProcessed(state.iterations() * scene_tree::kNodes);
 }
-BENCHMARK(BM_VELMBuildAndRelease)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VELMBuildAndRelease)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 
 #if defined(VELM_BENCH_WITH_OSG)
+void BuildAndReleaseOSG(std::vector<void*>& parents) {
+    osg::ref_ptr<osg::Group> root = scene_tree::BuildOSG(parents);
+    unsigned int count = root->getNumChildren();
+    benchmark::DoNotOptimize(count);
+    root = nullptr;
+    benchmark::ClobberMemory();
+}
+
 void BM_OSGBuildAndRelease(benchmark::State& state) {
     std::vector<void*> parents;
     for (auto _ : state) {
-        osg::ref_ptr<osg::Group> root = scene_tree::BuildOSG(parents);
-        unsigned int count = root->getNumChildren();
-        benchmark::DoNotOptimize(count);
-        root = nullptr;
-        benchmark::ClobberMemory();
+        StartFromSettledHeap(state);
+        BuildAndReleaseOSG(parents);
     }
     state.SetItemsProcessed(state.iterations() * scene_tree::kNodes);
 }
-BENCHMARK(BM_OSGBuildAndRelease)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OSGBuildAndRelease)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
+
+// Both libraries in turn in every iteration, each from a settled heap and timed on its own,
+// the one to go first alternating. A spell of other work that slows one of a pair slows the
+// other as well, so the counter "ratio" (our time over OpenSceneGraph's, summed over the
+// repetition) stays put where the two separate medians jump.
+void BM_VELMOverOSGBuildAndRelease(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    std::vector<void*> parents;
+    Clock::duration ours{};
+    Clock::duration theirs{};
+    auto timed = [&](void (*work)(std::vector<void*>&), Clock::duration& total) {
+        StartFromSettledHeap(state);
+        const Clock::time_point start = Clock::now();
+        work(parents);
+        total += Clock::now() - start;
+    };
+    bool oursFirst = true;
+    for (auto _ : state) {
+        if (oursFirst) {
+            timed(BuildAndReleaseVELM, ours);
+            timed(BuildAndReleaseOSG, theirs);
+        } else {
+            timed(BuildAndReleaseOSG, theirs);
+            timed(BuildAndReleaseVELM, ours);
+        }
+        oursFirst = !oursFirst;
+    }
+    state.counters["ratio"] =
+        std::chrono::duration<double>(ours) / std::chrono::duration<double>(theirs);
+}
+BENCHMARK(BM_VELMOverOSGBuildAndRelease)->Unit(benchmark::kMillisecond);
 #endif
 } // namespace
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <new>
+
 #include "VELMResult.h"
 #include "VELMString.h"
 #include "VELMVisualizationHandle.h"
@@ -19,13 +21,26 @@ VELMResult VELMLend(const Held& member, Out*& out, VELMResult absent = VELM_RESU
     return out ? VELMResult(VELM_RESULT_SUCCESS) : absent;
 }
 
-// Shares incoming into the member handle: raises it, then releases the object held before, so
-// the object already held stays, held once. INVALID_ARGUMENT, and no change, for null.
+// Holds incoming in the member handle, or nothing for null: raises it, then releases the object
+// held before, so the object already held stays, held once. An empty member is built again in
+// place around incoming, raising it once: assigning it a handle made for the purpose would raise
+// twice and lower once, and setters fill empty members far more often than they replace one.
+template <class T, class U> void VELMHold(VELMHandle<T>& member, U* incoming) {
+    if (static_cast<T*>(member)) {
+        member = VELMHandle<T>(incoming);
+        return;
+    }
+    member.~VELMHandle<T>(); // empty: releases nothing
+    ::new (static_cast<void*>(&member)) VELMHandle<T>(incoming);
+}
+
+// Shares incoming into the member handle as VELMHold does. INVALID_ARGUMENT, and no change, for
+// null.
 template <class T, class U> VELMResult VELMShare(VELMHandle<T>& member, U* incoming) {
     if (!incoming) {
         return VELM_RESULT_INVALID_ARGUMENT;
     }
-    member = VELMHandle<T>(incoming);
+    VELMHold(member, incoming);
     return VELM_RESULT_SUCCESS;
 }
 

@@ -264,10 +264,10 @@ VELMDefaultVisualizationSceneGraphNode::AddChild(VELMVisualizationSceneGraphNode
     if (!child) {
         return VELM_RESULT_INVALID_ARGUMENT;
     }
-    if (HoldsBody()) {
+    const int count = m_children.Count();
+    if (count == 0 && HoldsBody()) { // a node with children holds no body
         return VELM_RESULT_FAILURE;
     }
-    const int count = m_children.Count();
     m_children.Add(child); // raises only when appended
     return m_children.Count() == count + 1 ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
 }
@@ -281,7 +281,7 @@ VELMResult VELMDefaultVisualizationSceneGraphNode::DetachChildren() {
 
 VELMResult
 VELMDefaultVisualizationSceneGraphNode::SetAttributes(VELMVisualizationAttributes* attributes) {
-    m_attributes = VELMVisualizationAttributesHandle(attributes);
+    VELMHold(m_attributes, attributes);
     return VELM_RESULT_SUCCESS;
 }
 
@@ -290,7 +290,7 @@ VELMResult VELMDefaultVisualizationSceneGraphNode::SetVisualizationPointBody(
     if (!body || m_children.Count() > 0) {
         return VELM_RESULT_FAILURE;
     }
-    m_pointBody = VELMVisualizationPointBodyHandle(body);
+    VELMHold(m_pointBody, body);
     static_cast<VELMVisualizationBody*>(body)->SetSceneGraphNode(this);
     return VELM_RESULT_SUCCESS;
 }
@@ -300,7 +300,7 @@ VELMDefaultVisualizationSceneGraphNode::SetVisualizationWireBody(VELMVisualizati
     if (!body || m_children.Count() > 0) {
         return VELM_RESULT_FAILURE;
     }
-    m_wireBody = VELMVisualizationWireBodyHandle(body);
+    VELMHold(m_wireBody, body);
     static_cast<VELMVisualizationBody*>(body)->SetSceneGraphNode(this);
     return VELM_RESULT_SUCCESS;
 }
@@ -310,7 +310,7 @@ VELMDefaultVisualizationSceneGraphNode::SetVisualizationMeshBody(VELMVisualizati
     if (!body || m_children.Count() > 0) {
         return VELM_RESULT_FAILURE;
     }
-    m_meshBody = VELMVisualizationMeshBodyHandle(body);
+    VELMHold(m_meshBody, body);
     static_cast<VELMVisualizationBody*>(body)->SetSceneGraphNode(this);
     return VELM_RESULT_SUCCESS;
 }
@@ -320,20 +320,20 @@ VELMDefaultVisualizationSceneGraphNode::SetVisualizationPMIBody(VELMVisualizatio
     if (!body || m_children.Count() > 0) {
         return VELM_RESULT_FAILURE;
     }
-    m_pmiBody = VELMVisualizationPMIBodyHandle(body);
+    VELMHold(m_pmiBody, body);
     static_cast<VELMVisualizationBody*>(body)->SetSceneGraphNode(this);
     return VELM_RESULT_SUCCESS;
 }
 
 VELMResult
 VELMDefaultVisualizationSceneGraphNode::SetTransform(VELMVisualizationTransform* transform) {
-    m_transform = VELMVisualizationTransformHandle(transform);
+    VELMHold(m_transform, transform);
     return VELM_RESULT_SUCCESS;
 }
 
 VELMResult VELMDefaultVisualizationSceneGraphNode::SetBoundingVolume(
     VELMVisualizationBoundingVolume* boundingVolume) {
-    m_boundingVolume = VELMVisualizationBoundingVolumeHandle(boundingVolume);
+    VELMHold(m_boundingVolume, boundingVolume);
     return VELM_RESULT_SUCCESS;
 }
 

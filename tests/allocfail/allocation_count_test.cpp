@@ -21,6 +21,8 @@ TEST(AllocationCount, EachSceneObjectIsOneBlockUntilItsListsGrow) {
         std::function<void()> work;
         long allocations;
     };
+    const VELMString longName("a name too long for the string's inner buffer");
+    const VELMString noLongerName("another name, of no greater length than that");
     const Case cases[] = {
         {"array with its first element",
          [] {
@@ -47,6 +49,25 @@ TEST(AllocationCount, EachSceneObjectIsOneBlockUntilItsListsGrow) {
              node->SetVisualizationMeshBody(body);
          },
          4},
+        {"group of eight children: the child list grows out of its inner element into room "
+         "for four, then eight",
+         [] {
+             VELMDefaultVisualizationSceneGraphNodeHandle group(
+                 new VELMDefaultVisualizationSceneGraphNode);
+             for (int i = 0; i < 8; ++i) {
+                 group->AddChild(new VELMDefaultVisualizationSceneGraphNode);
+             }
+         },
+         // the nodes, the child list's two blocks, the list of references the release owes
+         1 + 8 + 2 + 1},
+        {"renamed node: a name that fits the room of the last is copied into it",
+         [&] {
+             VELMDefaultVisualizationSceneGraphNodeHandle node(
+                 new VELMDefaultVisualizationSceneGraphNode);
+             node->SetName(longName);
+             node->SetName(noLongerName);
+         },
+         2},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(AllocationsOf(c.work), c.allocations) << c.what;

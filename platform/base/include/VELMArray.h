@@ -14,10 +14,11 @@ struct VELMArrayHeader {
     int elementSize; // bytes per element
 };
 
-// Called by velmArrayFree before the block is freed, to destroy the elements.
+// Called by velmArrayFree before the block is freed, to destroy the elements. The destructor is
+// inline: every dynamic array runs it, and a scene destroys millions of them.
 class VELM_BASE_API VELMArrayFreeCallback {
 public:
-    virtual ~VELMArrayFreeCallback();
+    virtual ~VELMArrayFreeCallback() = default;
     virtual void FreeElements(VELMArrayHeader* header) = 0;
 };
 

@@ -20,7 +20,8 @@
 // children list of a leaf node, the faces of a one-mesh body) never hold more than one element,
 // and a heap block for each would double the allocations of building a scene. So a new array has
 // capacity 1 without allocating, and an element held there moves with the array object: only
-// pointers into a grown array survive a move of the array.
+// pointers into a grown array survive a move of the array. Growing out of that block by adding
+// makes room for four at once.
 template <class T> class VELMDynamicArray : public VELMArrayFreeCallback {
     static constexpr bool kTrivial = std::is_trivially_copyable<T>::value;
     static_assert(alignof(T) <= VELM_ARRAY_ALIGNMENT, "element alignment not supported");
@@ -174,7 +175,7 @@ private:
                 elements[i].~T();
             }
         }
-        velmArrayClear(header);
+        header->count = 0;
     }
 
     static T* ElementsOf(VELMArrayHeader* header) {
@@ -262,6 +263,9 @@ private:
         if (count == 0x7fffffff || capacity < 0) {
             return VELM_RESULT_FAILURE;
         }
+        if (IsInline() && capacity < kFirstHeapCapacity) {
+            capacity = kFirstHeapCapacity;
+        }
         if constexpr (kTrivial) {
             T copy = value; // value may live in the block that realloc moves
             if (!Regrow(capacity)) {
@@ -321,6 +325,11 @@ private:
         }
         target->count = count;
     }
+
+    // The room of the first heap block an array grows into by adding. A list that outgrows its
+    // inner element mostly goes on growing (a group's children do), and doubling from one would
+    // make a block of two, then four, then eight: a group of eight children would cost three.
+    static constexpr int kFirstHeapCapacity = 4;
 
     alignas(
         alignof(T) > alignof(VELMArrayHeader)

@@ -56,8 +56,6 @@ void AdviseHugePages(void* block, std::size_t bytes) {
 }
 } // namespace
 
-VELMArrayFreeCallback::~VELMArrayFreeCallback() = default;
-
 VELMArrayHeader* velmArrayAllocate(int capacity, int elementSize) {
     if (capacity < 0 || elementSize < 1 || capacity > MaxCapacity(elementSize)) {
         return nullptr;
