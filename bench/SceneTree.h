@@ -8,6 +8,7 @@
 // it, even one that never enters the drawables: the bare tree is the faster, fairer peer.
 #pragma once
 
+#include <cstdlib>
 #include <vector>
 
 #if defined(VELM_BENCH_WITH_OSG)
@@ -19,6 +20,24 @@
 #include "VELMVisualizationRep.h"
 
 namespace scene_tree {
+// Merges the heap's small free blocks, so that a tree built next is laid out the same way
+// whichever library released its tree before.
+//
+// glibc keeps freed blocks of up to 128 bytes aside, unmerged with their free neighbours, until
+// a request of a large block comes; a released tree leaves hundreds of thousands of them
+// (OpenSceneGraph's parent lists, our child arrays), which cut the freed memory into pieces of a
+// few hundred bytes, and the next tree gets its nodes from pieces scattered over the whole heap:
+// several times slower to build, and slower to walk. Which pieces lie where depends on who
+// released before, so ratios jumped from one run to the next. A process that does other work
+// between scenes asks for large blocks (file buffers, coordinate arrays) all the time, so the
+// merged heap is the usual one, and it is the same for both sides.
+inline void SettleHeap() {
+    // A request of 1 KB or more makes glibc merge the small free blocks first; volatile keeps
+    // the compiler from dropping the pair.
+    void* volatile large = std::malloc(std::size_t{64} << 10);
+    std::free(large);
+}
+
 constexpr int kNodes = 1000000;
 constexpr int kFanOut = 8;
 

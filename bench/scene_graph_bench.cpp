@@ -9,24 +9,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <vector>
 
 #include "SceneTree.h"
 
 namespace {
 // Every build starts from the same kind of heap, whichever library released its tree last: its
-// pages touched before, its free memory in large blocks.
-//
-// Without this the two sides measure each other's release. glibc keeps freed blocks of up to
-// 128 bytes aside, unmerged with their free neighbours, until a request of a large block comes;
-// a released tree leaves hundreds of thousands of them (OpenSceneGraph's parent lists, our
-// child arrays), which cut the freed memory into pieces of a few hundred bytes, and the next
-// build gets its nodes from pieces scattered over the whole heap, several times slower.
-// Which pieces lie where depends on who released before, so the ratio jumped between about
-// 0.4x and 0.95x from one run to the next. A process that does other work between scenes asks
-// for large blocks (file buffers, coordinate arrays) all the time, so the merged heap is the
-// usual one, and it is the same for both sides.
+// pages touched before, its free memory merged (scene_tree::SettleHeap).
 void StartFromSettledHeap(benchmark::State& state) {
     state.PauseTiming();
     // The first build of a process also pays for faulting its pages in: done once, untimed.
@@ -41,10 +30,7 @@ void StartFromSettledHeap(benchmark::State& state) {
         return true;
     }();
     benchmark::DoNotOptimize(warmed);
-    // A request of 1 KB or more makes glibc merge the small free blocks first; volatile keeps
-    // the compiler from dropping the pair.
-    void* volatile large = std::malloc(std::size_t{64} << 10);
-    std::free(large);
+    scene_tree::SettleHeap();
     state.ResumeTiming();
 }
 
