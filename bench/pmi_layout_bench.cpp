@@ -1,7 +1,17 @@
 // The first reading of an annotation's texts, which lays a frame text out into its cells, over
 // many annotations: each a 4-cell frame (5 cross lines, 2 along the text) and one text of 4
 // substrings. The baseline copies the frame coordinates of the same annotations with memcpy.
-// Compare the per-body times of 40,000 and 20,000 bodies: a linear layout gives about 2.
+// Compare the per-body times of 40,000 and 20,000 bodies: a linear layout gives about the same.
+//
+// The layout allocates the texts it makes, and where they land weighs as much as the layout's
+// own work: the first touch of a page costs the system a few microseconds, and a 4-cell body's
+// new texts fill about a quarter of one. So the heap is stated, the same for every iteration:
+// BM_FirstGetTextCount runs on a fresh heap (every free page handed back to the system before
+// the bodies are built, as in a process that has just started), BM_FirstGetTextCountReusedHeap
+// on the pages of an earlier layout of as many bodies (freed memory kept by the process, as in
+// a translator that has loaded models before). Left alone, the allocator gives back the top of
+// the heap when an iteration's bodies are released, and so which iterations paid for fresh
+// pages depended on the run. Only glibc's allocator is steered; elsewhere both run alike.
 //
 // BM_IdenticalFrameLines lays out one annotation whose N frame lines all lie at the same
 // position (a corrupt or hostile frame) and a two-cell text: the time of 4N lines over that of
@@ -9,8 +19,13 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "VELMVisualizationRep.h"
 
@@ -72,17 +87,46 @@ std::vector<VELMDefaultVisualizationPMIBodyHandle> NewAnnotations(int count) {
     return bodies;
 }
 
-void BM_FirstGetTextCount(benchmark::State& state) {
+enum class Heap { kFresh, kReused };
+
+// Before the bodies are built: on a fresh heap, the free pages go back to the system and the
+// allocator keeps giving back the top of the heap as it did; on a reused heap it keeps every page.
+void PrepareHeap(Heap heap) {
+#if defined(__GLIBC__)
+    if (heap == Heap::kFresh) {
+        mallopt(M_TRIM_THRESHOLD, 128 * 1024); // the allocator's default
+        malloc_trim(0);
+    } else {
+        mallopt(M_TRIM_THRESHOLD, INT_MAX);
+    }
+#else
+    (void)heap;
+#endif
+}
+
+// The first GetTextCount of every body, timed; the number of texts it reported.
+int LayOut(std::vector<VELMDefaultVisualizationPMIBodyHandle>& bodies) {
+    int texts = 0;
+    for (auto& body : bodies) {
+        int n = 0;
+        body->GetTextCount(n);
+        texts += n;
+    }
+    return texts;
+}
+
+void FirstGetTextCount(benchmark::State& state, Heap heap) {
     const int count = static_cast<int>(state.range(0));
+    if (heap == Heap::kReused) {
+        PrepareHeap(heap);
+        std::vector<VELMDefaultVisualizationPMIBodyHandle> earlier = NewAnnotations(count);
+        LayOut(earlier); // untimed: leaves the pages a layout of as many bodies takes
+    }
     for (auto _ : state) {
+        PrepareHeap(heap);
         std::vector<VELMDefaultVisualizationPMIBodyHandle> bodies = NewAnnotations(count);
         auto start = std::chrono::steady_clock::now();
-        int texts = 0;
-        for (auto& body : bodies) {
-            int n = 0;
-            body->GetTextCount(n);
-            texts += n;
-        }
+        const int texts = LayOut(bodies);
         auto stop = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(texts);
         if (texts != 4 * count) {
@@ -95,11 +139,21 @@ void BM_FirstGetTextCount(benchmark::State& state) {
                                                     benchmark::Counter::kIsIterationInvariantRate |
                                                         benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FirstGetTextCount)
-    ->Arg(20000)
-    ->Arg(40000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+
+// 20,000 and 40,000 bodies, the layout timed on its own.
+void BodyCounts(benchmark::internal::Benchmark* family) {
+    family->Arg(20000)->Arg(40000)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+void BM_FirstGetTextCount(benchmark::State& state) {
+    FirstGetTextCount(state, Heap::kFresh);
+}
+BENCHMARK(BM_FirstGetTextCount)->Apply(BodyCounts);
+
+void BM_FirstGetTextCountReusedHeap(benchmark::State& state) {
+    FirstGetTextCount(state, Heap::kReused);
+}
+BENCHMARK(BM_FirstGetTextCountReusedHeap)->Apply(BodyCounts);
 
 // One annotation of lineCount identical cross lines and the text "A◆B"; the lines are too many
 // for the two cells, so the text stays whole.

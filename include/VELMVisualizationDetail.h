@@ -93,6 +93,16 @@ public:
         return VELM_RESULT_SUCCESS;
     }
 
+    // Drops the last member from the list, then releases it; nothing when the list is empty.
+    void RemoveLast() {
+        if (m_items.Count() == 0) {
+            return;
+        }
+        T* last = m_items[m_items.Count() - 1];
+        m_items.RemoveLast();
+        VELMRelease(last);
+    }
+
     // Releases every member, first to last, and leaves the list empty. The list is emptied
     // before the first release, since releasing a member may reach this list again.
     void Clear() {

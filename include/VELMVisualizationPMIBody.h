@@ -128,12 +128,11 @@ private:
     VELMResult ReplaceStringWithSubString(VELMVisualizationText* text,
                                           VELMVisualizationTextProperties* properties, int index,
                                           const VELMString& subString) const;
-    // Appends to resolved a text for every substring after the first, placed in its cell;
-    // FAILURE when memory ran out for any of them.
-    VELMResult
-    AppendResolvedSubStrings(const VELMStringTokenizer& tokenizer, float* const anchorPoint,
-                             float* const direction, float* const normal,
-                             velm_detail::CountedList<VELMVisualizationText>& resolved) const;
+    // Appends to the texts a text for every substring after the first, placed in its cell;
+    // FAILURE when memory ran out for any of them (those appended before stay).
+    VELMResult AppendResolvedSubStrings(const VELMStringTokenizer& tokenizer,
+                                        float* const anchorPoint, float* const direction,
+                                        float* const normal) const;
     VELMResult GetSubStringMargins(const VELMPoint3D& point, float& referenceMargin,
                                    float& directionMargin) const;
     VELMResult GetPoints(VELMVisualizationWire* wire, const float*& coordinates,

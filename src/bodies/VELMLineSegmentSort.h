@@ -23,6 +23,11 @@
 
 namespace velm_bodies {
 inline void SwapSegments(VELMDynamicArray<VELMVisualizationLineSegment>& segments, int a, int b) {
+    // A segment swapped with itself stays as it is: the partition does that for every line
+    // already in place, and three copies of a segment each time would be wasted.
+    if (a == b) {
+        return;
+    }
     VELMVisualizationLineSegment held(segments[a]);
     segments[a] = segments[b];
     segments[b] = held;

@@ -41,6 +41,18 @@ void Prefetch(const void* address) {
 #endif
 }
 
+// A new default text holding string, placed by properties, and held by no one yet: the list
+// that takes it raises it, so no handle needs raising and lowering it on the way. Null when
+// memory runs out, the text made for it deleted again.
+VELMDefaultVisualizationText* NewFilledText(const VELMString& string,
+                                            VELMVisualizationTextProperties* properties) {
+    auto* text = new (std::nothrow) VELMDefaultVisualizationText;
+    if (text && text->SetText(string, properties, nullptr, nullptr).IsFailure()) {
+        VELMRelease(text); // never raised: deleted, and null
+    }
+    return text;
+}
+
 // True when the point at offset k lies wholly inside floatCount coordinates.
 bool IsPointInside(int k, std::int64_t floatCount) {
     return k >= 0 && static_cast<std::int64_t>(k) + 2 < floatCount;
@@ -57,6 +69,15 @@ void VELMDefaultVisualizationPMIBody::ResolveText() const {
         if (!text) {
             continue;
         }
+        // All or nothing: should a text for one of the substrings fail, those appended for this
+        // text go again, so that a text is either laid out whole or left with its whole string,
+        // never split with a cell lost.
+        const int appendedFrom = m_texts.Count();
+        auto dropAppended = [&] {
+            while (m_texts.Count() > appendedFrom) {
+                m_texts.RemoveLast();
+            }
+        };
         // Strings and tokens are copied; should memory run out, this text stays as it is.
         try {
             VELMString string;
@@ -79,24 +100,25 @@ void VELMDefaultVisualizationPMIBody::ResolveText() const {
             }
             VELMString first;
             tokenizer.GetToken(0, first);
-            // All or nothing: the further texts are built and room is made for them before the
-            // text is replaced, so a text is either laid out whole or left with its whole
-            // string, never split with a cell lost.
-            velm_detail::CountedList<VELMVisualizationText> resolved;
-            if (AppendResolvedSubStrings(tokenizer, anchorPoint, direction, normal, resolved)
-                    .IsFailure() ||
-                m_texts.Count() > 0x7fffffff - resolved.Count() ||
-                m_texts.Reserve(m_texts.Count() + resolved.Count()).IsFailure() ||
-                ReplaceStringWithSubString(text, properties, i, first).IsFailure()) {
+            // Room for the further texts is made before any is built, so appending them cannot
+            // fail; the text itself is replaced last, once they all stand.
+            const int further = tokenizer.GetTokenCount() - 1;
+            if (appendedFrom > 0x7fffffff - further ||
+                m_texts.Reserve(appendedFrom + further).IsFailure()) {
                 continue;
             }
-            for (int r = 0; r < resolved.Count(); ++r) {
-                m_texts.Add(resolved.Get(r)); // room was made: cannot fail
+            if (AppendResolvedSubStrings(tokenizer, anchorPoint, direction, normal).IsFailure() ||
+                ReplaceStringWithSubString(text, properties, i, first).IsFailure()) {
+                dropAppended();
             }
         } catch (...) {
-            continue;
+            dropAppended();
         }
     }
+    // The frame lines serve the layout only, and it never runs again: their storage goes now
+    // (swapped out, since clearing keeps it) rather than staying with every annotation.
+    VELMDynamicArray<VELMVisualizationLineSegment> released;
+    released.Swap(m_lineSegments);
 }
 
 std::uint16_t VELMDefaultVisualizationPMIBody::GetSeparatorChar() const {
@@ -184,22 +206,20 @@ void VELMDefaultVisualizationPMIBody::RemoveExtraneousLineSegments(float* const 
         return;
     }
     // The closest line is the first border of the anchor's row; lines sorted before it never
-    // count, lines after it only when they have the row's height and span the anchor.
-    VELMDynamicArray<VELMVisualizationLineSegment> borders;
-    borders.Reserve(m_lineSegments.Count() - closest); // one block; a failure shows in Add
-    if (borders.Add(m_lineSegments[closest]).IsFailure()) {
-        m_lineSegments.Clear(); // no border: no text will match
-        return;
-    }
+    // count, lines after it only when they have the row's height and span the anchor. The
+    // borders are moved to the front in order, in place: a kept line is never written over
+    // before it is read, and nothing needs allocating.
     const float width = m_lineSegments[closest].GetLineLength();
+    m_lineSegments[0] = m_lineSegments[closest];
+    int kept = 1;
     for (int i = closest + 1; i < m_lineSegments.Count(); ++i) {
-        if (m_lineSegments[i].IsCellEdge(anchor, width) &&
-            borders.Add(m_lineSegments[i]).IsFailure()) {
-            m_lineSegments.Clear(); // a border lost: a count that matches would mislead
-            return;
+        if (m_lineSegments[i].IsCellEdge(anchor, width)) {
+            m_lineSegments[kept++] = m_lineSegments[i];
         }
     }
-    m_lineSegments.Swap(borders);
+    while (m_lineSegments.Count() > kept) {
+        m_lineSegments.RemoveLast();
+    }
 }
 
 int VELMDefaultVisualizationPMIBody::FindClosestSegment(const VELMPoint3D& point) const {
@@ -229,27 +249,23 @@ VELMResult VELMDefaultVisualizationPMIBody::ReplaceStringWithSubString(
     if (!text || !properties) {
         return VELM_RESULT_FAILURE;
     }
-    VELMDefaultVisualizationTextHandle replacement(new (std::nothrow) VELMDefaultVisualizationText);
+    // The properties are shared, so the new text keeps the anchor, direction, normal and font;
+    // color, entity identifier and PID of the old text stay behind with it.
+    VELMVisualizationText* replacement = NewFilledText(subString, properties);
     if (!replacement) {
         return VELM_RESULT_FAILURE;
     }
-    // The properties are shared, so the new text keeps the anchor, direction, normal and font;
-    // color, entity identifier and PID of the old text stay behind with it.
-    if (replacement->SetText(subString, properties, nullptr, nullptr).IsFailure()) {
-        return VELM_RESULT_FAILURE;
-    }
-    // Raises the new text, then releases the old one.
+    // Raises the new text, then releases the old one (the index is valid: cannot fail).
     return m_texts.Replace(index, replacement);
 }
 
 VELMResult VELMDefaultVisualizationPMIBody::AppendResolvedSubStrings(
     const VELMStringTokenizer& tokenizer, float* const anchorPoint, float* const direction,
-    float* const normal, velm_detail::CountedList<VELMVisualizationText>& resolved) const {
+    float* const normal) const {
     const VELMPoint3D anchor = Widened(anchorPoint);
     float referenceMargin = 0.0f;
     float directionMargin = 0.0f;
     GetSubStringMargins(anchor, referenceMargin, directionMargin);
-    resolved.Reserve(tokenizer.GetTokenCount() - 1); // one block; a failure shows in Add
     for (int i = 1; i < tokenizer.GetTokenCount() && i < m_lineSegments.Count(); ++i) {
         VELMString subString;
         try {
@@ -257,10 +273,8 @@ VELMResult VELMDefaultVisualizationPMIBody::AppendResolvedSubStrings(
         } catch (...) {
             return VELM_RESULT_FAILURE;
         }
-        VELMDefaultVisualizationTextHandle text(new (std::nothrow) VELMDefaultVisualizationText);
-        VELMDefaultVisualizationTextPropertiesHandle properties(
-            new (std::nothrow) VELMDefaultVisualizationTextProperties);
-        if (!text || !properties) {
+        auto* properties = new (std::nothrow) VELMDefaultVisualizationTextProperties;
+        if (!properties) {
             return VELM_RESULT_FAILURE;
         }
         // The cell's border i, moved by the anchor's margins from the first border.
@@ -269,8 +283,13 @@ VELMResult VELMDefaultVisualizationPMIBody::AppendResolvedSubStrings(
         float placedPoint[3] = {VELMNarrowToFloat(placed[0]), VELMNarrowToFloat(placed[1]),
                                 VELMNarrowToFloat(placed[2])};
         properties->SetTextProperties(placedPoint, direction, normal);
-        if (text->SetText(subString, properties, nullptr, nullptr).IsFailure() ||
-            resolved.Add(text).IsFailure()) {
+        VELMVisualizationText* text = NewFilledText(subString, properties);
+        if (!text) {
+            VELMRelease(properties); // no text took it: deleted
+            return VELM_RESULT_FAILURE;
+        }
+        if (m_texts.Add(text).IsFailure()) {
+            VELMRelease(text); // and its properties with it
             return VELM_RESULT_FAILURE;
         }
     }

@@ -4,6 +4,15 @@
 
 #include "foundation/VELMOwnership.h"
 
+namespace {
+// Deletes, through the release function, an object made here that nothing took a reference on.
+template <class T> void ReleaseIfUnheld(T*& made) {
+    if (made && made->GetReferenceCount() == 0) {
+        VELMRelease(made);
+    }
+}
+} // namespace
+
 VELMVisualizationText::~VELMVisualizationText() = default;
 
 VELMDefaultVisualizationText::~VELMDefaultVisualizationText() {
@@ -57,19 +66,22 @@ VELMResult VELMDefaultVisualizationText::SetText(const VELMString& text,
     if (!CheckAddData()) {
         return VELM_RESULT_FAILURE;
     }
-    // Everything that can fail comes before the first change. The local handles keep the
-    // stand-ins alive until the members have taken them, and delete them on failure.
-    VELMVisualizationColorHandle keepColor(
-        color ? color : new (std::nothrow) VELMDefaultVisualizationColor);
-    VELMVisualizationEntityIDHandle keepID(
-        id ? id : new (std::nothrow) VELMDefaultVisualizationEntityID);
-    if (!keepColor.IsValid() || !keepID.IsValid() || !VELMCopyString(text, m_text)) {
-        return VELM_RESULT_FAILURE;
+    // Everything that can fail comes before the first change. The stand-ins made here are held
+    // by no one until the setters take them, so no handle raises and lowers them on the way; one
+    // that its setter did not take (an override may refuse it) is deleted at the end.
+    VELMVisualizationColor* madeColor =
+        color ? nullptr : new (std::nothrow) VELMDefaultVisualizationColor;
+    VELMVisualizationEntityID* madeID =
+        id ? nullptr : new (std::nothrow) VELMDefaultVisualizationEntityID;
+    const bool ready = (color || madeColor) && (id || madeID) && VELMCopyString(text, m_text);
+    if (ready) {
+        m_textProperties.Reset(properties);
+        SetTextColor(color ? color : madeColor);
+        SetEntityID(id ? id : madeID);
     }
-    m_textProperties.Reset(properties);
-    SetTextColor(keepColor);
-    SetEntityID(keepID);
-    return VELM_RESULT_SUCCESS;
+    ReleaseIfUnheld(madeColor);
+    ReleaseIfUnheld(madeID);
+    return ready ? VELM_RESULT_SUCCESS : VELM_RESULT_FAILURE;
 }
 
 VELMResult VELMDefaultVisualizationText::SetTextColor(VELMVisualizationColor* color) {

@@ -340,6 +340,22 @@ TEST(Text, FillGoesThroughTheSetterSlots) {
     EXPECT_EQ(text.ids[0], held) << "the created identifier, passed through the slot";
 }
 
+// Setters that keep nothing: the fill still succeeds, and the color and identifier made for it
+// are deleted again instead of leaked (the sanitizer and memcheck runs would report them).
+TEST(Text, StandInsThatNoSetterTookAreDeleted) {
+    struct Refusing : VELMDefaultVisualizationText {
+        VELMResult SetTextColor(VELMVisualizationColor*) override { return VELM_RESULT_FAILURE; }
+        VELMResult SetEntityID(VELMVisualizationEntityID*) override { return VELM_RESULT_FAILURE; }
+    };
+    VELMDefaultVisualizationTextPropertiesHandle placed(PlacedAt(0, 0, 0));
+    Refusing text;
+    ASSERT_EQ(text.SetText("T", placed, nullptr, nullptr), VELM_RESULT_SUCCESS);
+    const Seen seen = Look(text);
+    EXPECT_EQ(seen.text, "T");
+    EXPECT_EQ(seen.color, nullptr);
+    EXPECT_EQ(seen.id, nullptr);
+}
+
 TEST(Text, PidIsKeptAsGiven) {
     VELMDefaultVisualizationText text;
     VELMString pid;

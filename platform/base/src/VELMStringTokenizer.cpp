@@ -21,16 +21,20 @@ std::u16string DelimiterUnits(wchar_t delimiter) {
 VELMStringTokenizer::VELMStringTokenizer(const VELMString& text, wchar_t delimiter) {
     const std::u16string& units = text.utf16();
     const std::u16string separator = DelimiterUnits(delimiter);
+    // The offset of the next delimiter at or after from, or npos. A delimiter of one unit, the
+    // usual case, is looked for as a character rather than through the substring search.
+    auto next = [&](std::size_t from) {
+        return separator.size() == 1 ? units.find(separator[0], from) : units.find(separator, from);
+    };
     // Counted first, so that the tokens are stored without regrowing.
     std::size_t count = 1;
-    for (std::size_t at = units.find(separator); at != std::u16string::npos;
-         at = units.find(separator, at + separator.size())) {
+    for (std::size_t at = next(0); at != std::u16string::npos; at = next(at + separator.size())) {
         ++count;
     }
     m_tokens.reserve(count);
     std::size_t start = 0;
     for (;;) {
-        std::size_t at = units.find(separator, start);
+        std::size_t at = next(start);
         std::size_t end = at == std::u16string::npos ? units.size() : at;
         m_tokens.emplace_back(std::u16string(units, start, end - start));
         if (at == std::u16string::npos) {
