@@ -14,6 +14,26 @@
 #include "SceneTree.h"
 
 namespace {
+// One build of the benchmark tree and its release, for each library.
+void BuildAndReleaseVELM(std::vector<void*>& parents) {
+    VELMDefaultVisualizationSceneGraphNodeHandle root(scene_tree::BuildVELM(parents));
+    int count = 0;
+    root->GetChildCount(count);
+    benchmark::DoNotOptimize(count);
+    root = VELMDefaultVisualizationSceneGraphNodeHandle();
+    benchmark::ClobberMemory();
+}
+
+#if defined(VELM_BENCH_WITH_OSG)
+void BuildAndReleaseOSG(std::vector<void*>& parents) {
+    osg::ref_ptr<osg::Group> root = scene_tree::BuildOSG(parents);
+    unsigned int count = root->getNumChildren();
+    benchmark::DoNotOptimize(count);
+    root = nullptr;
+    benchmark::ClobberMemory();
+}
+#endif
+
 // Every build starts from the same kind of heap, whichever library released its tree last: its
 // pages touched before, its free memory merged (scene_tree::SettleHeap).
 void StartFromSettledHeap(benchmark::State& state) {
@@ -21,11 +41,9 @@ void StartFromSettledHeap(benchmark::State& state) {
     // The first build of a process also pays for faulting its pages in: done once, untimed.
     static const bool warmed = [] {
         std::vector<void*> parents;
-        VELMDefaultVisualizationSceneGraphNodeHandle ours(scene_tree::BuildVELM(parents));
-        ours = VELMDefaultVisualizationSceneGraphNodeHandle();
+        BuildAndReleaseVELM(parents);
 #if defined(VELM_BENCH_WITH_OSG)
-        osg::ref_ptr<osg::Group> theirs = scene_tree::BuildOSG(parents);
-        theirs = nullptr;
+        BuildAndReleaseOSG(parents);
 #endif
         return true;
     }();
@@ -41,41 +59,24 @@ double Fastest(const std::vector<double>& times) {
     return *std::min_element(times.begin(), times.end());
 }
 
-void BuildAndReleaseVELM(std::vector<void*>& parents) {
-    VELMDefaultVisualizationSceneGraphNodeHandle root(scene_tree::BuildVELM(parents));
-    int count = 0;
-    root->GetChildCount(count);
-    benchmark::DoNotOptimize(count);
-    root = VELMDefaultVisualizationSceneGraphNodeHandle();
-    benchmark::ClobberMemory();
-}
-
-void BM_VELMBuildAndRelease(benchmark::State& state) {
+// One library's build and release, every iteration from a settled heap.
+void TimeBuildAndRelease(benchmark::State& state, void (*work)(std::vector<void*>&)) {
     std::vector<void*> parents;
     for (auto _ : state) {
         StartFromSettledHeap(state);
-        BuildAndReleaseVELM(parents);
+        work(parents);
     }
     state.SetItemsProcessed(state.iterations() * scene_tree::kNodes);
+}
+
+void BM_VELMBuildAndRelease(benchmark::State& state) {
+    TimeBuildAndRelease(state, BuildAndReleaseVELM);
 }
 BENCHMARK(BM_VELMBuildAndRelease)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 
 #if defined(VELM_BENCH_WITH_OSG)
-void BuildAndReleaseOSG(std::vector<void*>& parents) {
-    osg::ref_ptr<osg::Group> root = scene_tree::BuildOSG(parents);
-    unsigned int count = root->getNumChildren();
-    benchmark::DoNotOptimize(count);
-    root = nullptr;
-    benchmark::ClobberMemory();
-}
-
 void BM_OSGBuildAndRelease(benchmark::State& state) {
-    std::vector<void*> parents;
-    for (auto _ : state) {
-        StartFromSettledHeap(state);
-        BuildAndReleaseOSG(parents);
-    }
-    state.SetItemsProcessed(state.iterations() * scene_tree::kNodes);
+    TimeBuildAndRelease(state, BuildAndReleaseOSG);
 }
 BENCHMARK(BM_OSGBuildAndRelease)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Fastest);
 
