@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <thread>
+#include <type_traits>
 
 #if defined(__GLIBC__)
 #include <features.h>
@@ -22,6 +23,9 @@
 #endif
 
 namespace velm_slabs {
+
+static_assert(std::is_trivially_destructible<SlabPool>::value,
+              "a pool must outlive every static destructor that deletes into it");
 
 struct SlabPool::Slab {
     Shard* shard;
@@ -127,7 +131,7 @@ SlabPool::SlabPool(std::size_t objectSize) noexcept
 #endif
     const std::size_t slotSize = RoundUp(objectSize + kHeader);
     const std::size_t slots = (kSlabBytes - kFirstSlot) / slotSize;
-    // A class larger than a few slabs' worth of slots gains nothing from them.
+    // An object too large to share a slab with fifteen others is allocated on its own.
     if (slots < 16) {
         m_slabsOn = false;
     }

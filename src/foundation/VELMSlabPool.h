@@ -33,12 +33,13 @@ public:
     static void Free(void* object) noexcept;
 
     struct Slab;
-    // Spins, yielding, while another thread holds it: a shard is held for a few dozen
-    // instructions. Trivially destructible, so a pool outlives every static destructor that
-    // may still free objects into it.
+    // One of the pool's shards, which threads are spread over: its lock, held for a few dozen
+    // instructions and spun on (yielding) while another thread holds it, and its slabs that have a
+    // free slot. Trivially destructible, as the whole pool is, so that a pool outlives the static
+    // destructors that may still delete objects into it.
     struct alignas(64) Shard {
         std::atomic<bool> locked{false};
-        Slab* withRoom = nullptr; // slabs with a free slot, doubly linked
+        Slab* withRoom = nullptr; // doubly linked
         int slotSize = 0;
         int slotsPerSlab = 0;
     };
