@@ -40,7 +40,7 @@ TEST(SlabAllocation, SlabThatCannotBeHadFailsTheNew) {
     EXPECT_TRUE(after->SetName("after").IsSuccess());
 }
 
-// A thousand nodes take a few slabs, not a thousand blocks; once the tree is released its slabs
+// A thousand nodes take a few slabs, not a thousand blocks; once the nodes are released their slabs
 // are back on the heap, so the next node needs a slab of its own again.
 TEST(SlabAllocation, NodesShareSlabsThatGoBackWithTheirLastNode) {
     if (!SlabsOn()) {
