@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <new>
 #include <utility>
 
 #include "VELMDynamicArray.h"
@@ -130,3 +132,27 @@ private:
 };
 
 } // namespace velm_detail
+
+// Every form of new and delete for a class whose objects a scene holds by the million (nodes,
+// mesh bodies). Objects of exactly the class's size are carved from shared slabs, which go back
+// to the heap once their last object is deleted; a derived class of another size, and an
+// over-aligned one, is allocated by the global operators. Create such objects with new, never
+// with ::new, since they are deleted by the class's delete. Setting the environment variable
+// VELM_FORCE_NEW (for memory checkers), or building the library with address sanitizer, makes
+// every object an allocation of its own. Placement new is declared because declaring the
+// others hides it.
+#define VELM_SLAB_ALLOCATED                                                                        \
+    static void* operator new(std::size_t size);                                                   \
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;                   \
+    static void* operator new(std::size_t size, std::align_val_t alignment);                       \
+    static void* operator new(std::size_t size, std::align_val_t alignment,                        \
+                              const std::nothrow_t&) noexcept;                                     \
+    static void* operator new(std::size_t, void* place) noexcept {                                 \
+        return place;                                                                              \
+    }                                                                                              \
+    static void operator delete(void* object) noexcept;                                            \
+    static void operator delete(void* object, const std::nothrow_t&) noexcept;                     \
+    static void operator delete(void* object, std::align_val_t alignment) noexcept;                \
+    static void operator delete(void* object, std::align_val_t alignment,                          \
+                                const std::nothrow_t&) noexcept;                                   \
+    static void operator delete(void*, void*) noexcept {}

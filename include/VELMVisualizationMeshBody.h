@@ -31,6 +31,8 @@ public:
 // removed one by one.
 class VELM_VISREP_API VELMDefaultVisualizationMeshBody : public VELMVisualizationMeshBody {
 public:
+    VELM_SLAB_ALLOCATED
+
     VELMDefaultVisualizationMeshBody() = default;
     // Releases the faces, then the edges, then the entity identifier.
     ~VELMDefaultVisualizationMeshBody() override;

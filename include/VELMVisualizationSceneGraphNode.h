@@ -121,6 +121,8 @@ protected:
 class VELM_VISREP_API VELMDefaultVisualizationSceneGraphNode
     : public VELMVisualizationSceneGraphNode {
 public:
+    VELM_SLAB_ALLOCATED
+
     VELMDefaultVisualizationSceneGraphNode();
     // Starts empty, then copies as the assignment from the interface does.
     VELMDefaultVisualizationSceneGraphNode(const VELMVisualizationSceneGraphNode& other);

@@ -6,6 +6,9 @@
 # the sign of a zero sum (-0 comes out as +0), which the processor keeps.
 set -euo pipefail
 build=${1:?usage: run_memcheck.sh BUILD_DIR}
+# Nodes and mesh bodies are carved from shared slabs, which memcheck sees as a few large blocks:
+# one allocation per object lets it find a leaked or freed node.
+export VELM_FORCE_NEW=1
 status=0
 for program in "$build"/tests/velm_*_tests "$build"/tests/*/velm_*_tests; do
     [ -x "$program" ] || continue

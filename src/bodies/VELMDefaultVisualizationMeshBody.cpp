@@ -2,8 +2,11 @@
 
 #include "bodies/VELMBodyRules.h"
 #include "foundation/VELMOwnership.h"
+#include "foundation/VELMSlabPool.h"
 
 VELMVisualizationMeshBody::~VELMVisualizationMeshBody() = default;
+
+VELM_DEFINE_SLAB_ALLOCATION(VELMDefaultVisualizationMeshBody)
 
 VELMDefaultVisualizationMeshBody::~VELMDefaultVisualizationMeshBody() {
     CleanUpFaces();

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "foundation/VELMOwnership.h"
+#include "foundation/VELMSlabPool.h"
 #include "scene/VELMSceneNodeFields.h"
 
 namespace {
@@ -57,6 +58,8 @@ thread_local PendingReleases* t_pendingReleases = nullptr;
 } // namespace
 
 VELMVisualizationSceneGraphNode::~VELMVisualizationSceneGraphNode() = default;
+
+VELM_DEFINE_SLAB_ALLOCATION(VELMDefaultVisualizationSceneGraphNode)
 
 VELMDefaultVisualizationSceneGraphNode::VELMDefaultVisualizationSceneGraphNode() = default;
 

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "TestSupport.h"
@@ -86,5 +90,64 @@ TEST(Stress, MillionNodeTreeCopiedQueriedAndReleased) {
 
     root = NodeHandle();
     EXPECT_EQ(destroyed, kNodes + leaves + 1);
+}
+
+// Nodes and mesh bodies share slabs across threads: trees built on one thread are checked and
+// released on another while the others go on building. A slot handed out twice, or a free
+// list torn by two threads at once, shows as a node with another tree's name or children, or
+// as a crash.
+TEST(Stress, TreesBuiltOnOneThreadReleasedOnAnother) {
+    constexpr int kThreads = 4;
+    constexpr int kTrees = 40;
+    constexpr int kChildren = 2000;
+    std::mutex lock;
+    std::deque<std::pair<NodeHandle, std::string>> handedOver;
+    int failures = 0;
+    auto work = [&](int thread) {
+        for (int t = 0; t < kTrees; ++t) {
+            const std::string name = std::to_string(thread) + "." + std::to_string(t);
+            NodeHandle root(new Node);
+            root->SetName(name.c_str());
+            for (int c = 0; c < kChildren; ++c) {
+                auto* leaf = new Node;
+                leaf->SetName(name.c_str());
+                leaf->SetVisualizationMeshBody(new VELMDefaultVisualizationMeshBody);
+                root->AddChild(leaf);
+            }
+            std::pair<NodeHandle, std::string> other;
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                handedOver.emplace_back(root, name);
+                if (handedOver.size() < 2) {
+                    continue;
+                }
+                other = handedOver.front();
+                handedOver.pop_front();
+            }
+            int count = 0;
+            other.first->GetChildCount(count);
+            int wrong = count == kChildren ? 0 : 1;
+            for (int c = 0; c < count; ++c) {
+                VELMVisualizationSceneGraphNode* child = nullptr;
+                VELMVisualizationMeshBody* body = nullptr;
+                VELMString childName;
+                other.first->GetChildAt(c, child);
+                child->GetName(childName);
+                child->GetVisualizationMeshBody(body);
+                wrong += !childName.equals(VELMString(other.second.c_str())) || !body;
+            }
+            other.first = NodeHandle();
+            std::lock_guard<std::mutex> guard(lock);
+            failures += wrong;
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back(work, i);
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(failures, 0);
 }
 } // namespace
