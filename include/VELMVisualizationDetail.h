@@ -136,11 +136,11 @@ private:
 // Every form of new and delete for a class whose objects a scene holds by the million (nodes,
 // mesh bodies). Objects of exactly the class's size are carved from shared slabs, which go back
 // to the heap once their last object is deleted; a derived class of another size, and an
-// over-aligned one, is allocated by the global operators. Create such objects with new, never
-// with ::new, since they are deleted by the class's delete. Setting the environment variable
-// VELM_FORCE_NEW (for memory checkers), or building the library with address sanitizer, makes
-// every object an allocation of its own. Placement new is declared because declaring the
-// others hides it.
+// over-aligned one, is allocated by the global operators. Create such objects with a plain new
+// expression, not one of global scope, since they are deleted by the class's delete. Setting the
+// environment variable VELM_FORCE_NEW (for memory checkers), or building the library with address
+// sanitizer, makes every object an allocation of its own. Placement new is declared because
+// declaring the others hides it.
 #define VELM_SLAB_ALLOCATED                                                                        \
     static void* operator new(std::size_t size);                                                   \
     static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;                   \
