@@ -26,6 +26,11 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#if defined(__unix__)
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 #include "VELMVisualizationRep.h"
 
@@ -104,6 +109,18 @@ void PrepareHeap(Heap heap) {
 #endif
 }
 
+// Pages the system has handed this process on first touch so far (0 where it does not say): on
+// a fresh heap every new page of the layout's texts is one, and each costs microseconds.
+long PageFaults() {
+#if defined(__unix__)
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+#else
+    return 0;
+#endif
+}
+
 // The first GetTextCount of every body, timed; the number of texts it reported.
 int LayOut(std::vector<VELMDefaultVisualizationPMIBodyHandle>& bodies) {
     int texts = 0;
@@ -122,12 +139,15 @@ void FirstGetTextCount(benchmark::State& state, Heap heap) {
         std::vector<VELMDefaultVisualizationPMIBodyHandle> earlier = NewAnnotations(count);
         LayOut(earlier); // untimed: leaves the pages a layout of as many bodies takes
     }
+    long faults = 0;
     for (auto _ : state) {
         PrepareHeap(heap);
         std::vector<VELMDefaultVisualizationPMIBodyHandle> bodies = NewAnnotations(count);
+        const long faultsBefore = PageFaults();
         auto start = std::chrono::steady_clock::now();
         const int texts = LayOut(bodies);
         auto stop = std::chrono::steady_clock::now();
+        faults += PageFaults() - faultsBefore;
         benchmark::DoNotOptimize(texts);
         if (texts != 4 * count) {
             state.SkipWithError("a frame text was not laid out");
@@ -138,6 +158,9 @@ void FirstGetTextCount(benchmark::State& state, Heap heap) {
     state.counters["per_body"] = benchmark::Counter(static_cast<double>(count),
                                                     benchmark::Counter::kIsIterationInvariantRate |
                                                         benchmark::Counter::kInvert);
+    state.counters["page_faults_per_body"] =
+        static_cast<double>(faults) /
+        (static_cast<double>(count) * static_cast<double>(state.iterations()));
 }
 
 // 20,000 and 40,000 bodies, the layout timed on its own.
@@ -205,6 +228,37 @@ void BM_MemcpyFrameCoordinates(benchmark::State& state) {
                                                         benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_MemcpyFrameCoordinates)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+#if defined(__unix__)
+// baseline of the fresh heap: the first touch of a page, one byte written to each page of
+// 16 MB just mapped from the system. The fresh heap's layout costs about the used heap's plus
+// its page_faults_per_body times this.
+void BM_FirstTouchOfAPage(benchmark::State& state) {
+    constexpr std::size_t kBytes = std::size_t{16} << 20;
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    for (auto _ : state) {
+        state.PauseTiming();
+        void* mapped =
+            mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) {
+            state.SkipWithError("no memory");
+            break;
+        }
+        state.ResumeTiming();
+        auto* bytes = static_cast<volatile char*>(mapped);
+        for (std::size_t i = 0; i < kBytes; i += page) {
+            bytes[i] = 1;
+        }
+        state.PauseTiming();
+        munmap(mapped, kBytes);
+        state.ResumeTiming();
+    }
+    state.counters["per_page"] = benchmark::Counter(static_cast<double>(kBytes / page),
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FirstTouchOfAPage)->Unit(benchmark::kMillisecond);
+#endif
 } // namespace
 
 BENCHMARK_MAIN();
