@@ -21,6 +21,11 @@
 #define VELM_SLABS_OFF 1
 #endif
 #endif
+#if defined(VELM_SLABS_OFF)
+constexpr bool kSlabsBuiltIn = false;
+#else
+constexpr bool kSlabsBuiltIn = true;
+#endif
 
 namespace velm_slabs {
 
@@ -37,7 +42,6 @@ struct SlabPool::Slab {
 };
 
 namespace {
-constexpr std::size_t kSlabBytes = std::size_t{64} << 10;
 constexpr std::size_t kAlignment = 16;
 // The eight bytes before an object: its slab, or null.
 constexpr std::size_t kHeader = sizeof(void*);
@@ -125,16 +129,9 @@ int ShardOfThisThread(int shards) {
 } // namespace
 
 SlabPool::SlabPool(std::size_t objectSize) noexcept
-    : m_objectSize(objectSize), m_slabsOn(!std::getenv("VELM_FORCE_NEW")) {
-#if defined(VELM_SLABS_OFF)
-    m_slabsOn = false;
-#endif
+    : m_objectSize(objectSize), m_slabsOn(kSlabsBuiltIn && !std::getenv("VELM_FORCE_NEW")) {
     const std::size_t slotSize = RoundUp(objectSize + kHeader);
     const std::size_t slots = (kSlabBytes - kFirstSlot) / slotSize;
-    // An object too large to share a slab with fifteen others is allocated on its own.
-    if (slots < 16) {
-        m_slabsOn = false;
-    }
     for (Shard& shard : m_shards) {
         shard.slotSize = static_cast<int>(slotSize);
         shard.slotsPerSlab = static_cast<int>(slots);

@@ -20,6 +20,10 @@
 // the process has one thread (glibc tells), the locks are not taken.
 namespace velm_slabs {
 
+constexpr std::size_t kSlabBytes = std::size_t{64} << 10;
+// The largest class that slabs serve: dozens of its objects share a slab.
+constexpr std::size_t kLargestObject = kSlabBytes / 64;
+
 class SlabPool {
 public:
     explicit SlabPool(std::size_t objectSize) noexcept;
@@ -55,6 +59,7 @@ private:
 
 // The operators VELM_SLAB_ALLOCATED declares, for Class, over one pool of its own.
 #define VELM_DEFINE_SLAB_ALLOCATION(Class)                                                         \
+    static_assert(sizeof(Class) <= velm_slabs::kLargestObject, "too large to share slabs");        \
     namespace {                                                                                    \
     velm_slabs::SlabPool& Class##Slabs() noexcept {                                                \
         static velm_slabs::SlabPool pool(sizeof(Class));                                           \
