@@ -1,5 +1,5 @@
-// velm-scene: models in and out of visualizations. This file only dispatches: each reader and
-// writer is a source pair of its own, listed in the tables below.
+// SPDX-License-Identifier: Apache-2.0
+// velm-scene: models in and out of visualizations, a command line over VELM::SceneIO.
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -7,26 +7,13 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
-#include "Bench.h"
-#include "SceneExtras.h"
-#include "SceneWalk.h"
-#include "readers/AssimpReader.h"
-#ifdef VELM_SCENE_HAVE_STEP
-#include "readers/StepBench.h"
-#include "readers/StepReader.h"
-#endif
-#include "viewer/ViewerPage.h"
-#include "writers/AssimpWriter.h"
-#ifdef VELM_SCENE_GLTF
-#include "writers/GltfWriter.h"
-#endif
+#include <VELMSceneIO.h>
 
 namespace {
 
 using velmscene::Losses;
 using velmscene::Outcome;
+using velmscene::Report;
 using velmscene::Visualization;
 
 // Exit codes.
@@ -35,37 +22,6 @@ constexpr int kUsage = 1;      // bad command line, or an output extension no wr
 constexpr int kUnreadable = 2; // the input cannot be read
 constexpr int kFailed = 3;     // the visualization cannot be built, baked or written
 constexpr int kLost = 4;       // data was left out and --allow-loss was not given
-
-// A reader fills a visualization from a file; a writer writes one to a file. Both count in
-// losses whatever they leave out, and say why in error when they fail.
-using ReadFunction = Outcome (*)(const std::string& path, Visualization& into, Losses& losses,
-                                 std::string& error);
-using WriteFunction = Outcome (*)(VELMVisualizationExporter& from, const std::string& path,
-                                  Losses& losses, std::string& error);
-
-// Readers by input extension (lower case, space separated), the first match wins; an entry
-// without extensions takes any file, so it comes last.
-const struct {
-    const char* extensions;
-    ReadFunction read;
-} kReaders[] = {
-#ifdef VELM_SCENE_HAVE_STEP
-    {"stp step", velmscene::ReadStepFile},
-#endif
-    {"", velmscene::ReadWithAssimp},
-};
-
-// Writers by output extension, the first match wins.
-const struct {
-    const char* extensions;
-    WriteFunction write;
-} kWriters[] = {
-#ifdef VELM_SCENE_GLTF
-    {"glb gltf", velmscene::WriteGltf},
-#endif
-    {"glb gltf obj stl ply", velmscene::WriteWithAssimp},
-    {"html htm", velmscene::WriteViewerPage},
-};
 
 const char kHelp[] =
     "usage: velm-scene import FILE [--bake] [--export OUT] [--allow-loss]\n"
@@ -104,45 +60,8 @@ int Usage(const char* why) {
     return kUsage;
 }
 
-std::string ExtensionOf(const std::string& path) {
-    std::string extension = std::filesystem::path(path).extension().string();
-    if (!extension.empty()) {
-        extension.erase(0, 1);
-    }
-    for (char& c : extension) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return extension;
-}
-
-bool Lists(const char* extensions, const std::string& extension) {
-    if (!*extensions) {
-        return true;
-    }
-    const std::string padded = std::string(" ") + extensions + " ";
-    return !extension.empty() && padded.find(" " + extension + " ") != std::string::npos;
-}
-
-ReadFunction ReaderFor(const std::string& path) {
-    for (const auto& reader : kReaders) {
-        if (Lists(reader.extensions, ExtensionOf(path))) {
-            return reader.read;
-        }
-    }
-    return nullptr;
-}
-
-WriteFunction WriterFor(const std::string& path) {
-    for (const auto& writer : kWriters) {
-        if (*writer.extensions && Lists(writer.extensions, ExtensionOf(path))) {
-            return writer.write;
-        }
-    }
-    return nullptr;
-}
-
 // Prints every count of losses on stderr, one kind a line; true when there were any.
-bool Report(const Losses& losses, const std::string& where) {
+bool PrintLosses(const Losses& losses, const std::string& where) {
     for (const auto& [what, count] : losses.Counts()) {
         std::fprintf(stderr, "velm-scene: %s: left out %lld %s\n", where.c_str(),
                      static_cast<long long>(count), what.c_str());
@@ -155,42 +74,27 @@ int Refuse(const char* why) {
     return kLost;
 }
 
-// Runs a writer into a folder of its own beside OUT (with whatever files go with OUT, such as
-// an obj's mtl); only a complete run moves them to their place, so a failure or a refused
-// loss leaves nothing behind.
-int Write(WriteFunction write, VELMVisualizationExporter& scene, const std::string& output,
-          bool allowLoss) {
-    namespace fs = std::filesystem;
-    const fs::path target = fs::absolute(output);
-    const fs::path staging =
-        target.parent_path() / (".velm-scene-" + std::to_string(getpid()) + ".tmp");
-    std::error_code failure;
-    if (!fs::create_directory(staging, failure)) {
-        std::fprintf(stderr, "velm-scene: cannot write beside %s: %s\n", output.c_str(),
-                     failure ? failure.message().c_str() : "the staging folder exists");
-        return kFailed;
+// Prints the warnings of a read or a write on stderr, one a line.
+void Warn(const Report& report, const std::string& where) {
+    for (const std::string& warning : report.warnings) {
+        std::fprintf(stderr, "velm-scene: %s: warning: %s\n", where.c_str(), warning.c_str());
     }
-    Losses losses;
-    std::string error;
-    const Outcome written = write(scene, (staging / target.filename()).string(), losses, error);
-    const bool lost = Report(losses, output);
-    if (written == Outcome::kDone && (!lost || allowLoss)) {
-        for (const fs::directory_entry& file : fs::directory_iterator(staging, failure)) {
-            fs::rename(file.path(), target.parent_path() / file.path().filename(), failure);
-            if (failure) {
-                break;
-            }
-        }
-    }
-    std::error_code ignored;
-    fs::remove_all(staging, ignored);
-    if (written != Outcome::kDone || failure) {
-        std::fprintf(stderr, "velm-scene: cannot write %s: %s\n", output.c_str(),
-                     failure ? failure.message().c_str() : error.c_str());
-        return kFailed;
-    }
-    if (lost && !allowLoss) {
+}
+
+int Write(VELMVisualizationExporter& scene, const std::string& output, bool allowLoss) {
+    velmscene::WriteOptions options;
+    options.allowLoss = allowLoss;
+    Report report;
+    const Outcome written = velmscene::WriteFile(scene, output, options, report);
+    Warn(report, output);
+    PrintLosses(report.losses, output);
+    if (written == Outcome::kRefused) {
         return Refuse("the output cannot hold all of the visualization, so nothing was written");
+    }
+    if (written != Outcome::kDone) {
+        std::fprintf(stderr, "velm-scene: cannot write %s: %s\n", output.c_str(),
+                     report.error.c_str());
+        return kFailed;
     }
     std::printf("wrote %s\n", output.c_str());
     return kDone;
@@ -218,30 +122,25 @@ int Import(int argc, char** argv) {
     if (input.empty()) {
         return Usage("import needs a FILE");
     }
-    const ReadFunction read = ReaderFor(input);
-    const WriteFunction write = output.empty() ? nullptr : WriterFor(output);
-    if (!read) {
+    if (!velmscene::CanRead(input)) {
         std::fprintf(stderr, "velm-scene: %s: no reader takes this extension\n", input.c_str());
         return kUsage;
     }
-    if (!output.empty() && !write) {
-        std::string known;
-        for (const auto& writer : kWriters) {
-            known += std::string(known.empty() ? "" : " ") + writer.extensions;
-        }
+    if (!output.empty() && !velmscene::CanWrite(output)) {
         std::fprintf(stderr, "velm-scene: %s: no writer takes this extension (%s)\n",
-                     output.c_str(), known.c_str());
+                     output.c_str(), velmscene::WritableExtensions().c_str());
         return kUsage;
     }
 
     Visualization visualization;
-    Losses readLosses;
-    std::string error;
-    const Outcome outcome = read(input, visualization, readLosses, error);
+    Report read;
+    const Outcome outcome =
+        velmscene::ReadFile(input, velmscene::ReadOptions(), visualization, read);
+    Warn(read, input);
     if (outcome != Outcome::kDone) {
         std::fprintf(stderr, "velm-scene: %s %s: %s\n",
                      outcome == Outcome::kUnreadable ? "cannot read" : "cannot build",
-                     input.c_str(), error.c_str());
+                     input.c_str(), read.error.c_str());
         return outcome == Outcome::kUnreadable ? kUnreadable : kFailed;
     }
     // From here on the scene is read back through the exporter's interface alone, as any
@@ -252,22 +151,23 @@ int Import(int argc, char** argv) {
         std::fprintf(stderr, "velm-scene: %s: the reader made no scene\n", input.c_str());
         return kFailed;
     }
-    if (bake && (!velmscene::SeparateInstances(*root, error) || !velmscene::Bake(*root, error))) {
+    std::string error;
+    if (bake && !velmscene::BakeInstances(*root, error)) {
         std::fprintf(stderr, "velm-scene: cannot bake: %s\n", error.c_str());
         return kFailed;
     }
     velmscene::PrintTree(stdout, scene);
     velmscene::PrintReadBack(stdout, scene);
     std::fflush(stdout);
-    if (Report(readLosses, input) && !allowLoss) {
+    if (PrintLosses(read.losses, input) && !allowLoss) {
         return Refuse(output.empty() ? "the visualization does not hold all of the file"
                                      : "the visualization does not hold all of the file, so "
                                        "nothing was written");
     }
-    if (!write) {
+    if (output.empty()) {
         return kDone;
     }
-    return Write(write, scene, output, allowLoss);
+    return Write(scene, output, allowLoss);
 }
 
 // view FILE --html OUT.html: import FILE and export it to the page.
@@ -276,8 +176,11 @@ int View(int argc, char** argv) {
     bool page = false;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--html") == 0 && i + 1 < argc) {
-            const std::string extension = ExtensionOf(argv[i + 1]);
-            if (extension != "html" && extension != "htm") {
+            std::string extension = std::filesystem::path(argv[i + 1]).extension().string();
+            for (char& c : extension) {
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            }
+            if (extension != ".html" && extension != ".htm") {
                 std::fprintf(stderr, "velm-scene: %s: the page's extension is not html\n",
                              argv[i + 1]);
                 return kUsage;
@@ -295,7 +198,8 @@ int View(int argc, char** argv) {
         return Usage("view needs --html OUT.html");
     }
     if (!velmscene::HasViewerPage()) {
-        std::fprintf(stderr, "velm-scene: %s\n", velmscene::kNoViewerPage);
+        std::fprintf(stderr, "velm-scene: this velm-scene was built without the web viewer "
+                             "(node and npm were not found when it was configured)\n");
         return kFailed;
     }
     return Import(static_cast<int>(import.size()), import.data());
@@ -322,12 +226,7 @@ int main(int argc, char** argv) {
         return View(argc - 2, argv + 2);
     }
     if (command == "bench") {
-#ifdef VELM_SCENE_HAVE_STEP
-        if (argc >= 3 && velmscene::IsStepPath(argv[2])) {
-            return velmscene::StepBench(argc - 2, argv + 2);
-        }
-#endif
-        return velmscene::Bench(argc - 2, argv + 2);
+        return velmscene::BenchCommand(argc - 2, argv + 2);
     }
     return Usage(command.empty() ? "no command" : ("unknown command " + command).c_str());
 }

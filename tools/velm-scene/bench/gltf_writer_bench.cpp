@@ -44,13 +44,13 @@ void AssimpGlb(benchmark::State& state) {
 
 void VelmGlb(benchmark::State& state) {
     velmscene::Visualization visualization;
-    velmscene::Losses losses;
-    std::string error;
-    if (velmscene::ReadWithAssimp(g_model, visualization, losses, error) !=
+    velmscene::Report report;
+    if (velmscene::ReadWithAssimp(g_model, velmscene::ReadOptions(), visualization, report) !=
         velmscene::Outcome::kDone) {
-        state.SkipWithError(error.c_str());
+        state.SkipWithError(report.error.c_str());
         return;
     }
+    std::string error;
     std::size_t bytes = 0;
     velmscene::GltfCounts counts;
     for (auto _ : state) {

@@ -57,11 +57,11 @@ struct Loaded {
 void Load(const std::string& model, Loaded& loaded) {
     loaded.scene = loaded.importer.ReadFile(ModelPath(model), ImportFlags());
     ASSERT_NE(loaded.scene, nullptr) << loaded.importer.GetErrorString();
-    velmscene::Losses losses;
-    std::string error;
-    ASSERT_EQ(velmscene::ReadWithAssimp(ModelPath(model), loaded.visualization, losses, error),
+    velmscene::Report report;
+    ASSERT_EQ(velmscene::ReadWithAssimp(ModelPath(model), velmscene::ReadOptions(),
+                                        loaded.visualization, report),
               velmscene::Outcome::kDone)
-        << error;
+        << report.error;
 }
 
 std::string Scratch(const std::string& name) {
@@ -703,12 +703,12 @@ class GltfStep : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(GltfStep, IsValidAndHoldsTheTrianglesViewsAndCaptures) {
     velmscene::Visualization visualization;
-    velmscene::Losses losses;
-    std::string error;
-    ASSERT_EQ(velmscene::ReadStepFile(std::string(VELM_STEP_DATA) + "/" + GetParam(), visualization,
-                                      losses, error),
+    velmscene::Report report;
+    ASSERT_EQ(velmscene::ReadStepFile(std::string(VELM_STEP_DATA) + "/" + GetParam(),
+                                      velmscene::ReadOptions(), visualization, report),
               velmscene::Outcome::kDone)
-        << error;
+        << report.error;
+    std::string error;
     VELMVisualizationExporter& exporter = visualization.exporter;
     const std::string path = Scratch(std::filesystem::path(GetParam()).stem().string() + ".glb");
     ASSERT_TRUE(Write(exporter, path, error)) << error;

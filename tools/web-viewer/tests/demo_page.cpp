@@ -1,12 +1,14 @@
 // Writes the demo's part as a page, the way velm-scene view writes a model's: the demo's own
-// reader fills the scene, velm-scene's .html writer writes it.
+// reader fills the scene, SceneIO's .html writer writes it (through the library's public
+// interface alone, as a host would).
 //
 //   velm-web-demo-page OUT.html
 #include <cstdio>
 #include <string>
 
+#include <VELMSceneIO.h>
+
 #include "DemoScene.h"
-#include "viewer/ViewerPage.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -18,13 +20,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velm-web-demo-page: the demo's reader failed\n");
         return 3;
     }
-    velmscene::Losses losses;
-    std::string error;
-    if (velmscene::WriteViewerPage(visualization.exporter, argv[1], losses, error) !=
+    velmscene::WriteOptions options;
+    options.allowLoss = true;
+    velmscene::Report report;
+    if (velmscene::WriteFile(visualization.exporter, argv[1], options, report) !=
         velmscene::Outcome::kDone) {
-        std::fprintf(stderr, "velm-web-demo-page: cannot write %s: %s\n", argv[1], error.c_str());
+        std::fprintf(stderr, "velm-web-demo-page: cannot write %s: %s\n", argv[1],
+                     report.error.c_str());
         return 3;
     }
+    const velmscene::Losses& losses = report.losses;
     for (const auto& [what, count] : losses.Counts()) {
         std::fprintf(stderr, "velm-web-demo-page: left out %lld %s\n",
                      static_cast<long long>(count), what.c_str());

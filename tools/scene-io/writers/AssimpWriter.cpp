@@ -526,7 +526,9 @@ std::string ExportFormatFor(const std::string& path) {
 }
 
 Outcome WriteWithAssimp(VELMVisualizationExporter& visualization, const std::string& path,
-                        Losses& losses, std::string& error) {
+                        Report& report) {
+    Losses& losses = report.losses;
+    std::string& error = report.error;
     const std::string format = ExportFormatFor(path);
     std::unique_ptr<aiScene> scene = ToAssimpScene(visualization, losses, error);
     if (!scene) {

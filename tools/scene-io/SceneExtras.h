@@ -10,11 +10,6 @@
 
 namespace velmscene {
 
-// The visualization's unit, then each annotation's texts as a consumer reads them (the first
-// reading lays frame texts out into their cells) with their anchors and links, then every
-// view and capture with its camera, clipping plane and the annotations it shows.
-void PrintReadBack(std::FILE* out, VELMVisualizationExporter& visualization);
-
 // Gives every node that shares its mesh or wire body with an earlier node a body of its own,
 // whose meshes and polylines share the arrays: placing a shared body in world space would move
 // it once for all its instances (the second placement of a mesh or polyline is none). False,

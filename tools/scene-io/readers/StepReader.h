@@ -19,14 +19,7 @@
 
 namespace velmscene {
 
-struct StepOptions {
-    // Chordal deflection of the meshing, in the file's length unit; 0 takes 0.001 of the largest
-    // side of the model's bounding box, as Open CASCADE's presentations do.
-    double linearDeflection = 0.0;
-    // Angular deflection in radians (Open CASCADE's meshing default).
-    double angularDeflection = 0.5;
-    bool parallel = true;
-};
+using StepOptions = ReadOptions;
 
 // What a read found, for the tool's report and the tests.
 struct StepReport {
@@ -78,7 +71,7 @@ std::unique_ptr<StepScene> ReadStep(const std::string& path, const StepOptions& 
 // The reader of the tool's table: reads path and hands the merged scene, views and captures
 // to into's exporter (the file's unit to its document). Faces the mesher left without
 // triangles are counted as losses. kUnreadable for a bad file, kFailed when memory runs out.
-Outcome ReadStepFile(const std::string& path, Visualization& into, Losses& losses,
-                     std::string& error);
+Outcome ReadStepFile(const std::string& path, const ReadOptions& options, Visualization& into,
+                     Report& report);
 
 } // namespace velmscene

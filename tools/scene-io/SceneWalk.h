@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include <VELMSceneIO.h>
 #include <VELMVisualizationRep.h>
 
 namespace velmscene {
@@ -25,33 +26,6 @@ constexpr VELMVisualizationLineDefinitionArray::VELMVisualizationLineFormat kOpe
     static_cast<VELMVisualizationLineDefinitionArray::VELMVisualizationLineFormat>(1);
 constexpr VELMVisualizationLineDefinitionArray::VELMVisualizationLineFormat kClosedChain =
     static_cast<VELMVisualizationLineDefinitionArray::VELMVisualizationLineFormat>(2);
-
-// What a reader fills and a writer reads: the exporter, with the document it belongs to.
-struct Visualization {
-    Visualization() : exporter(document) {}
-    Visualization(const Visualization&) = delete;
-    Visualization& operator=(const Visualization&) = delete;
-
-    VELMDocument document;
-    VELMDefaultVisualizationExporter exporter;
-};
-
-// What a reader or a writer left out, as counts of kinds ("line segments", ...) in the order
-// first met. Every reader and writer reports here whatever it could not carry; velm-scene
-// prints them and fails unless it was told to accept losses.
-class Losses {
-public:
-    void Add(const std::string& what, std::int64_t count);
-    bool Any() const { return !m_counts.empty(); }
-    const std::vector<std::pair<std::string, std::int64_t>>& Counts() const { return m_counts; }
-
-private:
-    std::vector<std::pair<std::string, std::int64_t>> m_counts;
-};
-
-// How a reader or a writer ended: done, the input cannot be read (its fault), or the
-// visualization cannot be built or written (ours, or the machine's).
-enum class Outcome { kDone, kUnreadable, kFailed };
 
 std::string Utf8(const VELMString& text);
 
@@ -102,9 +76,5 @@ bool ChainOf(const VELMVisualizationWire& wire, const float*& points, int& point
 bool Bake(VELMVisualizationSceneGraphNode& root, std::string& error);
 
 SceneCounts Count(const VELMVisualizationSceneGraphNode& root);
-
-// Prints one line per node with its transform state and its bodies' counts, then the totals,
-// the views and captures, and says so when there is nothing to draw.
-void PrintTree(std::FILE* out, VELMVisualizationExporter& visualization);
 
 } // namespace velmscene

@@ -829,10 +829,11 @@ std::unique_ptr<StepScene> ReadStep(const std::string& path, const StepOptions& 
     return nullptr;
 }
 
-Outcome ReadStepFile(const std::string& path, Visualization& into, Losses& losses,
-                     std::string& error) {
+Outcome ReadStepFile(const std::string& path, const ReadOptions& options, Visualization& into,
+                     Report& report) {
+    std::string& error = report.error;
     bool fileFault = false;
-    std::unique_ptr<StepScene> scene = ReadStep(path, StepOptions(), error, fileFault);
+    std::unique_ptr<StepScene> scene = ReadStep(path, options, error, fileFault);
     if (!scene) {
         return fileFault ? Outcome::kUnreadable : Outcome::kFailed;
     }
@@ -856,7 +857,8 @@ Outcome ReadStepFile(const std::string& path, Visualization& into, Losses& losse
     }
     into.document.SetUnit(scene->report.unit);
     if (scene->report.unmeshedFaces > 0) {
-        losses.Add("B-rep faces the mesher left without triangles", scene->report.unmeshedFaces);
+        report.losses.Add("B-rep faces the mesher left without triangles",
+                          scene->report.unmeshedFaces);
     }
     return Outcome::kDone;
 }

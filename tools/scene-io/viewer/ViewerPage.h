@@ -11,9 +11,7 @@
 
 namespace velmscene {
 
-// False when the tool was built without node and npm: it then has no page to write, and says
-// kNoViewerPage.
-bool HasViewerPage();
+// Said when the library was built without node and npm (HasViewerPage is then false).
 extern const char kNoViewerPage[];
 
 // The page with `glb` (the bytes of a binary glTF) inside it, titled `name` (escaped for HTML
@@ -23,6 +21,6 @@ std::string ViewerPage(const std::string& glb, const std::string& name);
 // velm-scene's writer for .html: the visualization as a .glb in the page, titled by the
 // page's file name. Counts in losses what the .glb leaves out.
 Outcome WriteViewerPage(VELMVisualizationExporter& visualization, const std::string& path,
-                        Losses& losses, std::string& error);
+                        Report& report);
 
 } // namespace velmscene

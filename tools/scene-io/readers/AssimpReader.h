@@ -39,7 +39,7 @@ bool BuildVisualization(const aiScene& scene, Visualization& into, Losses& losse
 
 // velm-scene's reader for every file assimp reads. A file assimp reads without anything to
 // draw (cameras only, say) is read, not refused.
-Outcome ReadWithAssimp(const std::string& path, Visualization& into, Losses& losses,
-                       std::string& error);
+Outcome ReadWithAssimp(const std::string& path, const ReadOptions& options, Visualization& into,
+                       Report& report);
 
 } // namespace velmscene

@@ -1614,10 +1614,9 @@ bool WriteGltfFile(VELMVisualizationExporter& exporter, const std::string& path,
     return true;
 }
 
-Outcome WriteGltf(VELMVisualizationExporter& from, const std::string& path, Losses&,
-                  std::string& error) {
+Outcome WriteGltf(VELMVisualizationExporter& from, const std::string& path, Report& report) {
     GltfCounts counts;
-    return WriteGltfFile(from, path, counts, error) ? Outcome::kDone : Outcome::kFailed;
+    return WriteGltfFile(from, path, counts, report.error) ? Outcome::kDone : Outcome::kFailed;
 }
 
 } // namespace velmscene

@@ -492,8 +492,9 @@ bool BuildVisualization(const aiScene& scene, Visualization& into, Losses& losse
     return Builder(scene, losses, error).Run(into);
 }
 
-Outcome ReadWithAssimp(const std::string& path, Visualization& into, Losses& losses,
-                       std::string& error) {
+Outcome ReadWithAssimp(const std::string& path, const ReadOptions&, Visualization& into,
+                       Report& report) {
+    std::string& error = report.error;
     Assimp::Importer importer;
     const aiScene* scene = importer.ReadFile(path, ImportFlags());
     if (!scene) {
@@ -502,7 +503,7 @@ Outcome ReadWithAssimp(const std::string& path, Visualization& into, Losses& los
     }
     // assimp marks a scene without meshes (cameras or materials only) as incomplete and then
     // skips the validation; such a scene is read as it is, and is empty.
-    if (!BuildVisualization(*scene, into, losses, error)) {
+    if (!BuildVisualization(*scene, into, report.losses, error)) {
         return Outcome::kFailed;
     }
     return Outcome::kDone;

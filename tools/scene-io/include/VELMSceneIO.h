@@ -1,0 +1,141 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+// VELM::SceneIO: real file formats into and out of visualizations. A reader fills an exporter
+// (with the document it belongs to) from a file; a writer writes any exporter, read through its
+// interfaces alone, to a file. STEP files are read through Open CASCADE and the other model
+// formats through assimp; glTF (.glb, .gltf), the web page (.html) and obj, stl and ply are
+// written. What a read or a write cannot carry comes back as counts in its report, never
+// printed: the caller decides whether a loss is acceptable.
+//
+//     velmscene::Visualization model;
+//     velmscene::Report read;
+//     if (velmscene::ReadFile("part.stp", velmscene::ReadOptions(), model, read) ==
+//         velmscene::Outcome::kDone) {
+//         velmscene::Report written;
+//         velmscene::WriteFile(model.exporter, "part.glb", velmscene::WriteOptions(), written);
+//     }
+//
+// None of the formats' libraries appear in this header: a host links VELM::SceneIO and the
+// core library, nothing else.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <VELMVisualizationRep.h>
+
+#if defined(_WIN32)
+#if defined(VELM_SCENEIO_BUILD)
+#define VELM_SCENEIO_EXPORT __declspec(dllexport)
+#else
+#define VELM_SCENEIO_EXPORT __declspec(dllimport)
+#endif
+#else
+#define VELM_SCENEIO_EXPORT __attribute__((visibility("default")))
+#endif
+
+namespace velmscene {
+
+// The library's version, as its package gives it ("0.2.0").
+VELM_SCENEIO_EXPORT const char* Version();
+
+// What a reader fills and a writer reads: the exporter, with the document it belongs to (the
+// document carries the file's length unit).
+struct Visualization {
+    Visualization() : exporter(document) {}
+    Visualization(const Visualization&) = delete;
+    Visualization& operator=(const Visualization&) = delete;
+
+    VELMDocument document;
+    VELMDefaultVisualizationExporter exporter;
+};
+
+// What a reader or a writer left out, as counts of kinds ("line segments", ...) in the order
+// first met.
+class VELM_SCENEIO_EXPORT Losses {
+public:
+    // Adds count (above 0) to the kind what.
+    void Add(const std::string& what, std::int64_t count);
+    bool Any() const { return !m_counts.empty(); }
+    const std::vector<std::pair<std::string, std::int64_t>>& Counts() const { return m_counts; }
+
+private:
+    std::vector<std::pair<std::string, std::int64_t>> m_counts;
+};
+
+// How a read or a write ended: done; the input cannot be read (its fault); the visualization
+// cannot be built or written (ours, or the machine's); or, for WriteFile, nothing was written
+// because the output cannot hold all of the model and losses were not allowed.
+enum class Outcome { kDone, kUnreadable, kFailed, kRefused };
+
+// What a read or a write reports besides its outcome: what it left out, what it found odd in
+// the input (one line each, naming the entity or item), and why it failed.
+struct Report {
+    Losses losses;
+    std::vector<std::string> warnings;
+    std::string error;
+};
+
+struct ReadOptions {
+    // Chordal deflection of the meshing of B-rep faces, in the file's length unit; 0 takes
+    // 0.001 of the largest side of the model's bounding box.
+    double linearDeflection = 0.0;
+    // Angular deflection of the meshing, in radians.
+    double angularDeflection = 0.5;
+    // Meshes faces on several threads.
+    bool parallel = true;
+};
+
+struct WriteOptions {
+    // Writes the file even when the format cannot hold all of the model (the losses are
+    // reported either way).
+    bool allowLoss = false;
+};
+
+// True when a reader takes path (by its extension; any file may be tried with assimp).
+VELM_SCENEIO_EXPORT bool CanRead(const std::string& path);
+// True when a writer takes path's extension; WritableExtensions lists them, space separated.
+VELM_SCENEIO_EXPORT bool CanWrite(const std::string& path);
+VELM_SCENEIO_EXPORT std::string WritableExtensions();
+
+// Reads path into into's exporter (its scene, views and captures) and document (the unit):
+// .stp and .step through Open CASCADE, anything else through assimp. kUnreadable for a file
+// that cannot be read, kFailed when the visualization cannot be built (memory); report.error
+// says why in one line.
+VELM_SCENEIO_EXPORT Outcome ReadFile(const std::string& path, const ReadOptions& options,
+                                     Visualization& into, Report& report);
+
+// Writes from to path with the writer its extension picks. The files are written into a
+// staging folder beside path and moved into place only when complete and accepted, so a
+// failure, a refused loss or an interrupted process leaves nothing half-written behind.
+// kRefused when the output cannot hold all of the model and options.allowLoss is off.
+VELM_SCENEIO_EXPORT Outcome WriteFile(VELMVisualizationExporter& from, const std::string& path,
+                                      const WriteOptions& options, Report& report);
+
+// False when the library was built without the web viewer's page (no node and npm then).
+VELM_SCENEIO_EXPORT bool HasViewerPage();
+
+// Places every mesh body in world space: each node's transform composed with its ancestors'
+// is applied to its body, then every transform becomes the identity. Instances that share a
+// body get bodies of their own first. False, with error, on any failure (memory, or nodes of
+// foreign classes).
+VELM_SCENEIO_EXPORT bool BakeInstances(VELMVisualizationSceneGraphNode& root, std::string& error);
+
+// Prints one line per node with its transform state and its bodies' counts, then the totals,
+// the views and captures, and says so when there is nothing to draw.
+VELM_SCENEIO_EXPORT void PrintTree(std::FILE* out, VELMVisualizationExporter& visualization);
+
+// The visualization's unit, then each annotation's texts as a consumer reads them, with their
+// anchors and links, then every view and capture with its camera, clipping plane and the
+// annotations it shows.
+VELM_SCENEIO_EXPORT void PrintReadBack(std::FILE* out, VELMVisualizationExporter& visualization);
+
+// velm-scene's bench command (argc and argv after "bench"): times a read and a write of FILE
+// against the format library alone, in one process, and prints the medians and their ratios.
+// Returns the command's exit code.
+VELM_SCENEIO_EXPORT int BenchCommand(int argc, char** argv);
+
+} // namespace velmscene
