@@ -1,5 +1,7 @@
 #include "readers/StepBuild.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <new>
 
@@ -17,6 +19,12 @@ std::uint16_t Channel(double value) {
 }
 
 } // namespace
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
 
 VELMDefaultVisualizationSceneGraphNodeHandle NewNode(const VELMString& name) {
     VELMDefaultVisualizationSceneGraphNodeHandle node(new (std::nothrow)

@@ -4,13 +4,20 @@
 // from plain arrays, each a default object of the library held by its handle. Null on failure
 // (memory or a refused setter); the callers turn that into a message.
 
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
+
+#include <Quantity_ColorRGBA.hxx>
 
 #include <VELMVisualizationRep.h>
 
 namespace velmscene {
 namespace step {
+
+// The text in lower case (ASCII letters only).
+std::string Lower(std::string text);
 
 VELMDefaultVisualizationSceneGraphNodeHandle NewNode(const VELMString& name);
 
@@ -28,6 +35,30 @@ VELMDefaultVisualizationMeshHandle NewMesh(const std::vector<float>& xyz,
 // as a chain of one.
 VELMDefaultVisualizationPolylineHandle
 NewPolyline(const std::vector<float>& xyz, VELMVisualizationColor* color, const VELMString& pid);
+
+// One colour object per distinct colour, shared by every face, polyline and text that has it.
+class ColorCache {
+public:
+    VELMVisualizationColor* Get(double r, double g, double b, double a) {
+        const auto key = std::make_tuple(r, g, b, a);
+        auto found = m_colors.find(key);
+        if (found != m_colors.end()) {
+            return found->second;
+        }
+        VELMDefaultVisualizationColorHandle color = NewColor(r, g, b, a);
+        m_colors[key] = color;
+        return color;
+    }
+    VELMVisualizationColor* Get(const Quantity_ColorRGBA& rgba) {
+        double r, g, b;
+        rgba.GetRGB().Values(r, g, b, Quantity_TOC_RGB);
+        return Get(r, g, b, rgba.Alpha());
+    }
+
+private:
+    std::map<std::tuple<double, double, double, double>, VELMDefaultVisualizationColorHandle>
+        m_colors;
+};
 
 } // namespace step
 } // namespace velmscene

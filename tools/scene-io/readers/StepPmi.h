@@ -1,9 +1,7 @@
 #pragma once
 
-// Semantic PMI and saved views of an Open CASCADE document: dimensions, geometric tolerances
-// and datums as PMI bodies of texts placed in their annotation planes (a feature control frame
-// as its frame and one text whose cells are joined by U+25C6, laid out by the library), linked
-// to the faces they apply to; the saved views as views and captures.
+// What the STEP reader's PMI parts share: the branches of the PMI node the items go to, the
+// counts of what they built, and the PIDs of Open CASCADE's PMI items.
 
 #include <functional>
 #include <map>
@@ -40,18 +38,6 @@ private:
 
 // The PID of the PMI item of an Open CASCADE label.
 std::string PmiPID(const TDF_Label& label);
-
-// Dimensions, tolerances and datums of the document into branches. False, with error, when
-// memory runs out.
-bool BuildSemanticPmi(const Handle(TDocStd_Document) & document, const FacePIDs& facePIDs,
-                      PmiBranches& branches, PmiCounts& counts, std::string& error);
-
-// The saved views. shownBy gives, by view name, the PIDs of the annotations a view shows
-// when Open CASCADE links it to none (tessellated annotations, which it does not translate).
-bool BuildViews(const Handle(TDocStd_Document) & document,
-                const std::map<std::string, std::vector<std::string>>& shownBy,
-                VELMDefaultVisualizationViewArray& views,
-                VELMDefaultVisualizationCaptureArray& captures, int& count, std::string& error);
 
 } // namespace step
 } // namespace velmscene

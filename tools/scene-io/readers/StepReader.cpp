@@ -44,47 +44,20 @@
 #include <XCAFDoc_ShapeTool.hxx>
 #include <XSControl_WorkSession.hxx>
 
+#include "readers/StepBrep.h"
 #include "readers/StepBuild.h"
-#include "readers/StepPmi.h"
+#include "readers/StepDrawnPmi.h"
+#include "readers/StepSemanticPmi.h"
 #include "readers/StepTessellated.h"
+#include "readers/StepTessellatedGeometry.h"
+#include "readers/StepViews.h"
 
 namespace velmscene {
 namespace {
 
 using Node = VELMVisualizationSceneGraphNode;
+using step::Lower;
 using step::NewNode;
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-std::string Entry(const TDF_Label& label) {
-    TCollection_AsciiString entry;
-    TDF_Tool::Entry(label, entry);
-    return entry.ToCString();
-}
-
-// Open CASCADE's transforms act on column vectors (p' = R·p + t), the library's on row vectors
-// (p' = p·M + t): M is R transposed.
-VELMDefaultVisualizationTransformHandle TransformOf(const gp_Trsf& trsf) {
-    float matrix[3][3];
-    for (int row = 0; row < 3; ++row) {
-        for (int column = 0; column < 3; ++column) {
-            matrix[row][column] = static_cast<float>(trsf.Value(column + 1, row + 1));
-        }
-    }
-    const gp_XYZ& t = trsf.TranslationPart();
-    const float translation[3] = {static_cast<float>(t.X()), static_cast<float>(t.Y()),
-                                  static_cast<float>(t.Z())};
-    VELMDefaultVisualizationTransformHandle transform(new (std::nothrow)
-                                                          VELMDefaultVisualizationTransform);
-    if (transform) {
-        transform->SetTransform(matrix, translation);
-    }
-    return transform;
-}
 
 struct LengthUnit {
     const char* stepName;
@@ -154,480 +127,6 @@ void SilenceOpenCascade() {
         return true;
     }();
     (void)silenced;
-}
-
-class ColorCache {
-public:
-    VELMVisualizationColor* Get(double r, double g, double b, double a) {
-        const auto key = std::make_tuple(r, g, b, a);
-        auto found = m_colors.find(key);
-        if (found != m_colors.end()) {
-            return found->second;
-        }
-        VELMDefaultVisualizationColorHandle color = step::NewColor(r, g, b, a);
-        m_colors[key] = color;
-        return color;
-    }
-    VELMVisualizationColor* Get(const Quantity_ColorRGBA& rgba) {
-        double r, g, b;
-        rgba.GetRGB().Values(r, g, b, Quantity_TOC_RGB);
-        return Get(r, g, b, rgba.Alpha());
-    }
-
-private:
-    std::map<std::tuple<double, double, double, double>, VELMDefaultVisualizationColorHandle>
-        m_colors;
-};
-
-// The bodies of one part, built once and shared by every instance of it.
-struct Part {
-    std::string entry;
-    TopTools_IndexedMapOfShape faces;
-    VELMDefaultVisualizationMeshBodyHandle mesh;
-    VELMDefaultVisualizationWireBodyHandle edges;
-};
-
-std::string FacePID(const std::string& partEntry, int index) {
-    return partEntry + "/F" + std::to_string(index);
-}
-
-class BrepBuilder {
-public:
-    BrepBuilder(const Handle(TDocStd_Document) & document, StepReport& report, std::string& error)
-        : m_shapes(XCAFDoc_DocumentTool::ShapeTool(document->Main())),
-          m_colorTool(XCAFDoc_DocumentTool::ColorTool(document->Main())), m_report(report),
-          m_error(error) {}
-
-    // One child of geometry per free shape.
-    bool Build(const TDF_LabelSequence& freeShapes,
-               VELMDefaultVisualizationSceneGraphNode& geometry) {
-        for (const TDF_Label& label : freeShapes) {
-            VELMDefaultVisualizationSceneGraphNodeHandle node = BuildLabel(label, false);
-            if (!node || geometry.AddChild(node).IsFailure()) {
-                return Fail("cannot build the node of " + NameOf(label));
-            }
-        }
-        return true;
-    }
-
-    // The PIDs of the faces of the shape at a label: a part, an instance or a sub-shape.
-    std::vector<std::string> FacePIDs(const TDF_Label& label) const {
-        std::vector<std::string> pids;
-        TDF_Label partLabel = label;
-        if (XCAFDoc_ShapeTool::IsReference(label)) {
-            XCAFDoc_ShapeTool::GetReferredShape(label, partLabel);
-        } else if (XCAFDoc_ShapeTool::IsSubShape(label)) {
-            partLabel = label.Father();
-        }
-        auto part = m_parts.find(Entry(partLabel));
-        if (part == m_parts.end()) {
-            return pids;
-        }
-        const TopoDS_Shape shape = XCAFDoc_ShapeTool::GetShape(label);
-        const TopoDS_Shape placed =
-            XCAFDoc_ShapeTool::IsReference(label) ? XCAFDoc_ShapeTool::GetShape(partLabel) : shape;
-        for (TopExp_Explorer face(placed, TopAbs_FACE); face.More(); face.Next()) {
-            const int index = part->second.faces.FindIndex(face.Current());
-            if (index > 0) {
-                pids.push_back(FacePID(part->second.entry, index));
-            }
-        }
-        return pids;
-    }
-
-private:
-    bool Fail(const std::string& why) {
-        if (m_error.empty()) {
-            m_error = why;
-        }
-        return false;
-    }
-
-    static std::string NameOf(const TDF_Label& label) {
-        Handle(TDataStd_Name) name;
-        if (label.FindAttribute(TDataStd_Name::GetID(), name)) {
-            return TCollection_AsciiString(name->Get()).ToCString();
-        }
-        return Entry(label);
-    }
-
-    VELMDefaultVisualizationSceneGraphNodeHandle BuildLabel(const TDF_Label& label,
-                                                            bool component) {
-        TDF_Label referred = label;
-        if (component) {
-            XCAFDoc_ShapeTool::GetReferredShape(label, referred);
-        }
-        VELMDefaultVisualizationSceneGraphNodeHandle node =
-            NewNode(VELMString(NameOf(label).c_str()));
-        if (!node) {
-            return node;
-        }
-        if (component) {
-            const TopLoc_Location location = XCAFDoc_ShapeTool::GetLocation(label);
-            if (!location.IsIdentity()) {
-                VELMDefaultVisualizationTransformHandle transform =
-                    TransformOf(location.Transformation());
-                if (!transform) {
-                    return VELMDefaultVisualizationSceneGraphNodeHandle();
-                }
-                node->SetTransform(transform);
-            }
-        }
-        if (XCAFDoc_ShapeTool::IsAssembly(referred)) {
-            TDF_LabelSequence components;
-            XCAFDoc_ShapeTool::GetComponents(referred, components, Standard_False);
-            for (const TDF_Label& child : components) {
-                VELMDefaultVisualizationSceneGraphNodeHandle childNode = BuildLabel(child, true);
-                if (!childNode || node->AddChild(childNode).IsFailure()) {
-                    return VELMDefaultVisualizationSceneGraphNodeHandle();
-                }
-            }
-            return node;
-        }
-        Part* part = PartOf(referred);
-        if (!part || node->SetVisualizationMeshBody(part->mesh).IsFailure() ||
-            (part->edges && node->SetVisualizationWireBody(part->edges).IsFailure())) {
-            return VELMDefaultVisualizationSceneGraphNodeHandle();
-        }
-        ++m_report.instances;
-        return node;
-    }
-
-    bool ColorAt(const TDF_Label& label, Quantity_ColorRGBA& color) const {
-        return m_colorTool->GetColor(label, XCAFDoc_ColorSurf, color) ||
-               m_colorTool->GetColor(label, XCAFDoc_ColorGen, color);
-    }
-
-    Part* PartOf(const TDF_Label& label) {
-        const std::string entry = Entry(label);
-        auto found = m_parts.find(entry);
-        if (found != m_parts.end()) {
-            return &found->second;
-        }
-        Part& part = m_parts[entry];
-        part.entry = entry;
-        ++m_report.parts;
-        const TopoDS_Shape shape = XCAFDoc_ShapeTool::GetShape(label);
-        TopExp::MapShapes(shape, TopAbs_FACE, part.faces);
-
-        // Colours: a sub-shape's surface colour applies to its faces; the part's to the rest.
-        std::vector<Quantity_ColorRGBA> faceColors(static_cast<std::size_t>(part.faces.Extent()) +
-                                                   1);
-        std::vector<bool> hasColor(faceColors.size(), false);
-        TDF_LabelSequence subShapes;
-        XCAFDoc_ShapeTool::GetSubShapes(label, subShapes);
-        for (const TDF_Label& sub : subShapes) {
-            Quantity_ColorRGBA color;
-            if (!ColorAt(sub, color)) {
-                continue;
-            }
-            for (TopExp_Explorer face(XCAFDoc_ShapeTool::GetShape(sub), TopAbs_FACE); face.More();
-                 face.Next()) {
-                const int index = part.faces.FindIndex(face.Current());
-                if (index > 0) {
-                    faceColors[static_cast<std::size_t>(index)] = color;
-                    hasColor[static_cast<std::size_t>(index)] = true;
-                }
-            }
-        }
-        Quantity_ColorRGBA partColor;
-        VELMVisualizationColor* fallback =
-            ColorAt(label, partColor) ? m_colors.Get(partColor) : nullptr;
-
-        part.mesh = new (std::nothrow) VELMDefaultVisualizationMeshBody;
-        const VELMString name(NameOf(label).c_str());
-        if (!part.mesh || part.mesh->SetDisplayName(name).IsFailure() ||
-            part.mesh->SetPID(VELMString(entry.c_str())).IsFailure() ||
-            part.mesh->SetGeometryType(VELMVisualizationBody::VIZ_GEOMETRY_PART).IsFailure()) {
-            return nullptr;
-        }
-        for (int index = 1; index <= part.faces.Extent(); ++index) {
-            const std::size_t i = static_cast<std::size_t>(index);
-            VELMVisualizationColor* color = hasColor[i] ? m_colors.Get(faceColors[i]) : fallback;
-            if (!AddFace(TopoDS::Face(part.faces(index)), color, FacePID(entry, index),
-                         *part.mesh)) {
-                return nullptr;
-            }
-        }
-        return AddEdges(shape, part) ? &part : nullptr;
-    }
-
-    bool AddFace(const TopoDS_Face& face, VELMVisualizationColor* color, const std::string& pid,
-                 VELMDefaultVisualizationMeshBody& body) {
-        TopLoc_Location location;
-        const Handle(Poly_Triangulation)& triangulation = BRep_Tool::Triangulation(face, location);
-        if (triangulation.IsNull() || triangulation->NbTriangles() == 0) {
-            ++m_report.unmeshedFaces;
-            return true;
-        }
-        const gp_Trsf& placement = location.Transformation();
-        const bool reversed = face.Orientation() == TopAbs_REVERSED;
-        const int nodes = triangulation->NbNodes();
-        std::vector<float> xyz, normals;
-        xyz.reserve(static_cast<std::size_t>(3 * nodes));
-        normals.reserve(static_cast<std::size_t>(3 * nodes));
-        TopLoc_Location surfaceLocation;
-        const Handle(Geom_Surface)& surface = BRep_Tool::Surface(face, surfaceLocation);
-        for (int n = 1; n <= nodes; ++n) {
-            const gp_Pnt p = triangulation->Node(n).Transformed(placement);
-            xyz.insert(xyz.end(), {static_cast<float>(p.X()), static_cast<float>(p.Y()),
-                                   static_cast<float>(p.Z())});
-            gp_Dir normal(0, 0, 1);
-            if (triangulation->HasNormals()) {
-                normal = triangulation->Normal(n);
-            } else if (!surface.IsNull() && triangulation->HasUVNodes()) {
-                GeomLib::NormEstim(surface, triangulation->UVNode(n), 1e-7, normal);
-            }
-            normal.Transform(surfaceLocation.Transformation());
-            if (reversed) {
-                normal.Reverse();
-            }
-            normals.insert(normals.end(),
-                           {static_cast<float>(normal.X()), static_cast<float>(normal.Y()),
-                            static_cast<float>(normal.Z())});
-        }
-        std::vector<int> triangles;
-        triangles.reserve(static_cast<std::size_t>(3 * triangulation->NbTriangles()));
-        for (int t = 1; t <= triangulation->NbTriangles(); ++t) {
-            int a, b, c;
-            triangulation->Triangle(t).Get(a, b, c);
-            if (reversed) {
-                std::swap(b, c);
-            }
-            triangles.insert(triangles.end(), {a - 1, b - 1, c - 1});
-        }
-        VELMDefaultVisualizationMeshHandle mesh =
-            step::NewMesh(xyz, normals, triangles, color, VELMString(pid.c_str()));
-        if (!mesh || body.AddFace(mesh).IsFailure()) {
-            return Fail("out of memory for face " + pid);
-        }
-        ++m_report.faces;
-        m_report.triangles += triangulation->NbTriangles();
-        return true;
-    }
-
-    // One polyline per edge, through the nodes the mesh of its first face placed on it.
-    bool AddEdges(const TopoDS_Shape& shape, Part& part) {
-        TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
-        TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
-        for (int index = 1; index <= edgeFaces.Extent(); ++index) {
-            const TopoDS_Edge& edge = TopoDS::Edge(edgeFaces.FindKey(index));
-            if (BRep_Tool::Degenerated(edge)) {
-                continue;
-            }
-            std::vector<float> xyz;
-            for (const TopoDS_Shape& faceShape : edgeFaces.FindFromIndex(index)) {
-                TopLoc_Location location;
-                const Handle(Poly_Triangulation)& triangulation =
-                    BRep_Tool::Triangulation(TopoDS::Face(faceShape), location);
-                if (triangulation.IsNull()) {
-                    continue;
-                }
-                const Handle(Poly_PolygonOnTriangulation)& polygon =
-                    BRep_Tool::PolygonOnTriangulation(edge, triangulation, location);
-                if (polygon.IsNull()) {
-                    continue;
-                }
-                for (int node : polygon->Nodes()) {
-                    const gp_Pnt p =
-                        triangulation->Node(node).Transformed(location.Transformation());
-                    xyz.insert(xyz.end(), {static_cast<float>(p.X()), static_cast<float>(p.Y()),
-                                           static_cast<float>(p.Z())});
-                }
-                break;
-            }
-            if (xyz.empty()) {
-                continue;
-            }
-            if (!part.edges) {
-                part.edges = new (std::nothrow) VELMDefaultVisualizationWireBody;
-                if (!part.edges ||
-                    part.edges->SetPID(VELMString((part.entry + "/edges").c_str())).IsFailure()) {
-                    return Fail("out of memory for the edges of " + part.entry);
-                }
-            }
-            VELMDefaultVisualizationPolylineHandle polyline = step::NewPolyline(
-                xyz, nullptr, VELMString((part.entry + "/E" + std::to_string(index)).c_str()));
-            if (!polyline || part.edges->AddWire(polyline).IsFailure()) {
-                return Fail("out of memory for the edges of " + part.entry);
-            }
-        }
-        return true;
-    }
-
-    Handle(XCAFDoc_ShapeTool) m_shapes;
-    Handle(XCAFDoc_ColorTool) m_colorTool;
-    StepReport& m_report;
-    std::string& m_error;
-    std::map<std::string, Part> m_parts;
-    ColorCache m_colors;
-};
-
-// A PMI item drawn as tessellated curves: its kind from the name the authoring system gave it.
-struct DrawnKind {
-    const char* prefix;
-    const VELMString* branch;
-    const VELMString* kind;
-};
-
-void KindOfDrawn(const std::string& name, const VELMString*& branch, const VELMString*& kind) {
-    static const DrawnKind kinds[] = {
-        {"surfacic profile", &Node::VELM_VIS_NODE_GEOMTOLS,
-         &Node::VELM_VIS_NODE_GEOMTOL_PROFILE_SURFACE},
-        {"position surfacic profile", &Node::VELM_VIS_NODE_GEOMTOLS,
-         &Node::VELM_VIS_NODE_GEOMTOL_PROFILE_SURFACE},
-        {"profile of surface", &Node::VELM_VIS_NODE_GEOMTOLS,
-         &Node::VELM_VIS_NODE_GEOMTOL_PROFILE_SURFACE},
-        {"profile of line", &Node::VELM_VIS_NODE_GEOMTOLS,
-         &Node::VELM_VIS_NODE_GEOMTOL_PROFILE_LINE},
-        {"flatness", &Node::VELM_VIS_NODE_GEOMTOLS, &Node::VELM_VIS_NODE_GEOMTOL_FLATNESS},
-        {"straightness", &Node::VELM_VIS_NODE_GEOMTOLS, &Node::VELM_VIS_NODE_GEOMTOL_STRAIGHTNESS},
-        {"circularity", &Node::VELM_VIS_NODE_GEOMTOLS, &Node::VELM_VIS_NODE_GEOMTOL_CIRCULARITY},
-        {"cylindricity", &Node::VELM_VIS_NODE_GEOMTOLS, &Node::VELM_VIS_NODE_GEOMTOL_CYLINDRICITY},
-        {"parallelism", &Node::VELM_VIS_NODE_GEOMTOLS, &Node::VELM_VIS_NODE_GEOMTOL_PARALLELISM},
-        {"perpendicularity", &Node::VELM_VIS_NODE_GEOMTOLS,
-         &Node::VELM_VIS_NODE_GEOMTOL_PERPENDICULARITY},
-        {"angularity", &Node::VELM_VIS_NODE_GEOMTOLS, &Node::VELM_VIS_NODE_GEOMTOL_ANGULARITY},
-        {"position", &Node::VELM_VIS_NODE_GEOMTOLS, &Node::VELM_VIS_NODE_GEOMTOL_POSITION},
-        {"concentricity", &Node::VELM_VIS_NODE_GEOMTOLS,
-         &Node::VELM_VIS_NODE_GEOMTOL_CONCENTRICITY},
-        {"symmetry", &Node::VELM_VIS_NODE_GEOMTOLS, &Node::VELM_VIS_NODE_GEOMTOL_SYMMETRY},
-        {"total runout", &Node::VELM_VIS_NODE_GEOMTOLS, &Node::VELM_VIS_NODE_GEOMTOL_RUNOUT_TOTAL},
-        {"circular runout", &Node::VELM_VIS_NODE_GEOMTOLS,
-         &Node::VELM_VIS_NODE_GEOMTOL_RUNOUT_CIRCULAR},
-        {"simple datum", &Node::VELM_VIS_NODE_DATUMS, &Node::VELM_VIS_NODE_DATUM_SIMPLE},
-        {"datum target", &Node::VELM_VIS_NODE_DATUMS, &Node::VELM_VIS_NODE_DATUM_TARGET},
-        {"datum", &Node::VELM_VIS_NODE_DATUMS, &Node::VELM_VIS_NODE_DATUM_UNKNOWN},
-        {"linear size", &Node::VELM_VIS_NODE_DIMENSIONS, &Node::VELM_VIS_NODE_DIMENSION_LINEAR},
-        {"oriented linear", &Node::VELM_VIS_NODE_DIMENSIONS,
-         &Node::VELM_VIS_NODE_DIMENSION_ORIENTED_LINEAR},
-        {"linear", &Node::VELM_VIS_NODE_DIMENSIONS, &Node::VELM_VIS_NODE_DIMENSION_LINEAR},
-        {"diameter", &Node::VELM_VIS_NODE_DIMENSIONS, &Node::VELM_VIS_NODE_DIMENSION_DIAMETER},
-        {"radius", &Node::VELM_VIS_NODE_DIMENSIONS, &Node::VELM_VIS_NODE_DIMENSION_RADIUS},
-        {"angular", &Node::VELM_VIS_NODE_DIMENSIONS, &Node::VELM_VIS_NODE_DIMENSION_ANGLE},
-        {"distance", &Node::VELM_VIS_NODE_DIMENSIONS, &Node::VELM_VIS_NODE_DIMENSION_DISTANCE},
-        {"dimension", &Node::VELM_VIS_NODE_DIMENSIONS, &Node::VELM_VIS_NODE_DIMENSION_UNKNOWN},
-        {"text", &Node::VELM_VIS_NODE_NOTES, &Node::VELM_VIS_NODE_NOTE},
-        {"note", &Node::VELM_VIS_NODE_NOTES, &Node::VELM_VIS_NODE_NOTE},
-    };
-    const std::string lower = Lower(name);
-    for (const DrawnKind& entry : kinds) {
-        if (lower.compare(0, std::strlen(entry.prefix), entry.prefix) == 0) {
-            branch = entry.branch;
-            kind = entry.kind;
-            return;
-        }
-    }
-    branch = &Node::VELM_VIS_NODE_NOTES;
-    kind = &Node::VELM_VIS_NODE_UNDEFINED;
-}
-
-std::string DrawnPID(int fileId) {
-    return "TAO#" + std::to_string(fileId);
-}
-
-bool BuildDrawnPmi(const step::TessellatedContent& content, step::PmiBranches& branches,
-                   step::PmiCounts& counts, ColorCache& colors) {
-    for (const step::TessellatedAnnotation& annotation : content.annotations) {
-        const VELMString* branch = nullptr;
-        const VELMString* kind = nullptr;
-        KindOfDrawn(annotation.name, branch, kind);
-        VELMDefaultVisualizationPMIBodyHandle body(new (std::nothrow)
-                                                       VELMDefaultVisualizationPMIBody);
-        if (!body || body->SetDisplayName(VELMString(annotation.name.c_str())).IsFailure() ||
-            body->SetPID(VELMString(DrawnPID(annotation.fileId).c_str())).IsFailure()) {
-            return false;
-        }
-        VELMVisualizationColor* color =
-            annotation.hasColor
-                ? colors.Get(annotation.rgb[0], annotation.rgb[1], annotation.rgb[2], 1.0)
-                : nullptr;
-        for (int face : annotation.faces) {
-            if (body->AddLinkPID(VELMPersistentID(VELMString(("#" + std::to_string(face)).c_str())))
-                    .IsFailure()) {
-                return false;
-            }
-        }
-        for (const std::vector<float>& xyz : annotation.polylines) {
-            VELMDefaultVisualizationPolylineHandle polyline =
-                step::NewPolyline(xyz, color, VELMString());
-            if (!polyline || body->AddWire(polyline).IsFailure()) {
-                return false;
-            }
-            ++counts.polylines;
-        }
-        if (!branches.Add(*branch, *kind, body)) {
-            return false;
-        }
-        if (branch == &Node::VELM_VIS_NODE_DIMENSIONS) {
-            ++counts.dimensions;
-        } else if (branch == &Node::VELM_VIS_NODE_GEOMTOLS) {
-            ++counts.tolerances;
-        } else if (branch == &Node::VELM_VIS_NODE_DATUMS) {
-            ++counts.datums;
-        } else {
-            ++counts.notes;
-        }
-    }
-    return true;
-}
-
-// The triangulated faces, one leaf per tessellated solid or shell (faces that none lists go to
-// one more leaf), below a node of the file's product.
-bool BuildTessellatedGeometry(const step::TessellatedContent& content, const std::string& product,
-                              VELMDefaultVisualizationSceneGraphNode& geometry, StepReport& report,
-                              ColorCache& colors) {
-    std::vector<step::TessellatedGroup> groups = content.groups;
-    std::vector<bool> listed(content.faces.size(), false);
-    for (const step::TessellatedGroup& group : groups) {
-        for (int face : group.faces) {
-            listed[static_cast<std::size_t>(face)] = true;
-        }
-    }
-    step::TessellatedGroup rest;
-    rest.name = "Faces";
-    for (std::size_t face = 0; face < listed.size(); ++face) {
-        if (!listed[face]) {
-            rest.faces.push_back(static_cast<int>(face));
-        }
-    }
-    if (!rest.faces.empty()) {
-        groups.push_back(rest);
-    }
-    VELMDefaultVisualizationSceneGraphNodeHandle top = NewNode(VELMString(product.c_str()));
-    if (!top || geometry.AddChild(top).IsFailure()) {
-        return false;
-    }
-    for (const step::TessellatedGroup& group : groups) {
-        VELMDefaultVisualizationSceneGraphNodeHandle leaf = NewNode(VELMString(group.name.c_str()));
-        VELMDefaultVisualizationMeshBodyHandle body(new (std::nothrow)
-                                                        VELMDefaultVisualizationMeshBody);
-        if (!leaf || !body || body->SetDisplayName(VELMString(group.name.c_str())).IsFailure() ||
-            body->SetPID(VELMString(("#" + std::to_string(group.fileId)).c_str())).IsFailure() ||
-            body->SetGeometryType(VELMVisualizationBody::VIZ_GEOMETRY_PART).IsFailure()) {
-            return false;
-        }
-        for (int index : group.faces) {
-            const step::TessellatedFace& face = content.faces[static_cast<std::size_t>(index)];
-            VELMVisualizationColor* color =
-                face.hasColor ? colors.Get(face.rgb[0], face.rgb[1], face.rgb[2], face.alpha)
-                              : nullptr;
-            VELMDefaultVisualizationMeshHandle mesh =
-                step::NewMesh(face.xyz, face.normals, face.triangles, color,
-                              VELMString(("#" + std::to_string(face.fileId)).c_str()));
-            if (!mesh || body->AddFace(mesh).IsFailure()) {
-                return false;
-            }
-            ++report.faces;
-            report.triangles += static_cast<long long>(face.triangles.size() / 3);
-        }
-        if (leaf->SetVisualizationMeshBody(body).IsFailure() || top->AddChild(leaf).IsFailure()) {
-            return false;
-        }
-        ++report.parts;
-        ++report.instances;
-    }
-    return true;
 }
 
 std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& options,
@@ -709,8 +208,8 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
         return nullptr;
     }
 
-    ColorCache colors;
-    BrepBuilder brep(document, report, error);
+    step::ColorCache colors;
+    step::BrepBuilder brep(document, report, error);
     bool built = true;
     if (anyFace) {
         Bnd_Box box;
@@ -729,7 +228,7 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
             freeShapes.First().FindAttribute(TDataStd_Name::GetID(), name)) {
             product = TCollection_AsciiString(name->Get()).ToCString();
         }
-        built = BuildTessellatedGeometry(tessellated, product, *geometry, report, colors);
+        built = step::BuildTessellatedGeometry(tessellated, product, *geometry, report, colors);
     }
 
     step::PmiBranches branches(*pmi);
@@ -742,12 +241,12 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
     // Annotations drawn as tessellated curves stand for the PMI only where the GD&T reader
     // delivered none: otherwise they are the same items drawn, and would be counted twice.
     if (built && counts.dimensions + counts.tolerances + counts.datums == 0) {
-        built = BuildDrawnPmi(tessellated, branches, counts, colors);
+        built = step::BuildDrawnPmi(tessellated, branches, counts, colors);
     }
     std::map<std::string, std::vector<std::string>> shownBy;
     for (const auto& view : tessellated.viewAnnotations) {
         for (int fileId : view.second) {
-            shownBy[view.first].push_back(DrawnPID(fileId));
+            shownBy[view.first].push_back(step::DrawnPID(fileId));
         }
     }
     if (built) {

@@ -49,7 +49,7 @@
 #include "SceneExtras.h"
 #include "SceneWalk.h"
 #include "WorldGeometry.h"
-#include "readers/StepPmi.h"
+#include "readers/StepSemanticPmi.h"
 #include "readers/StepReader.h"
 #include "readers/StepTessellated.h"
 
