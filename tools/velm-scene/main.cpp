@@ -81,11 +81,12 @@ void Warn(const Report& report, const std::string& where) {
     }
 }
 
-int Write(VELMVisualizationExporter& scene, const std::string& output, bool allowLoss) {
+int Write(Visualization& visualization, const std::string& output, bool allowLoss) {
     velmscene::WriteOptions options;
     options.allowLoss = allowLoss;
+    options.extras = &visualization.extras;
     Report report;
-    const Outcome written = velmscene::WriteFile(scene, output, options, report);
+    const Outcome written = velmscene::WriteFile(visualization.exporter, output, options, report);
     Warn(report, output);
     PrintLosses(report.losses, output);
     if (written == Outcome::kRefused) {
@@ -167,7 +168,7 @@ int Import(int argc, char** argv) {
     if (output.empty()) {
         return kDone;
     }
-    return Write(scene, output, allowLoss);
+    return Write(visualization, output, allowLoss);
 }
 
 // view FILE --html OUT.html: import FILE and export it to the page.

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,8 +43,27 @@ namespace velmscene {
 // The library's version, as its package gives it ("0.2.0").
 VELM_SCENEIO_EXPORT const char* Version();
 
+// The semantic content of one annotation (what a dimension, tolerance, datum or note means, as
+// opposed to how it is drawn), which the model has no slot for.
+struct SemanticPmi {
+    // The item's kind in words ("linear dimension", "position tolerance", "datum", "note").
+    std::string kind;
+    // Its content as named values in the file's order: "value", "upper", "lower", "range",
+    // "symbol", "zone", "tolerance", "modifier", "datum", "label", "text", ...; a name may
+    // recur (the datum references of a frame, each in its place).
+    std::vector<std::pair<std::string, std::string>> fields;
+    // The PIDs of the faces or features it applies to.
+    std::vector<std::string> appliesTo;
+};
+
+// What travels beside the model, keyed by PID: the semantic content of annotations, keyed by
+// the PID of the annotation's PMI body.
+struct ModelExtras {
+    std::map<std::string, SemanticPmi> semantic;
+};
+
 // What a reader fills and a writer reads: the exporter, with the document it belongs to (the
-// document carries the file's length unit).
+// document carries the file's length unit), and what the model has no slot for.
 struct Visualization {
     Visualization() : exporter(document) {}
     Visualization(const Visualization&) = delete;
@@ -51,6 +71,7 @@ struct Visualization {
 
     VELMDocument document;
     VELMDefaultVisualizationExporter exporter;
+    ModelExtras extras;
 };
 
 // What a reader or a writer left out, as counts of kinds ("line segments", ...) in the order
@@ -93,6 +114,9 @@ struct WriteOptions {
     // Writes the file even when the format cannot hold all of the model (the losses are
     // reported either way).
     bool allowLoss = false;
+    // What travels beside the model (a reader's Visualization::extras), written where the
+    // format has room for it; not owned, may be null.
+    const ModelExtras* extras = nullptr;
 };
 
 // True when a reader takes path (by its extension; any file may be tried with assimp).
@@ -101,7 +125,8 @@ VELM_SCENEIO_EXPORT bool CanRead(const std::string& path);
 VELM_SCENEIO_EXPORT bool CanWrite(const std::string& path);
 VELM_SCENEIO_EXPORT std::string WritableExtensions();
 
-// Reads path into into's exporter (its scene, views and captures) and document (the unit):
+// Reads path into into's exporter (its scene, views and captures), document (the unit) and
+// extras:
 // .stp and .step through Open CASCADE, anything else through assimp. kUnreadable for a file
 // that cannot be read, kFailed when the visualization cannot be built (memory); report.error
 // says why in one line.
