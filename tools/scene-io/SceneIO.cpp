@@ -30,7 +30,7 @@ namespace {
 using ReadFunction = Outcome (*)(const std::string& path, const ReadOptions& options,
                                  Visualization& into, Report& report);
 using WriteFunction = Outcome (*)(VELMVisualizationExporter& from, const std::string& path,
-                                  Report& report);
+                                  const WriteOptions& options, Report& report);
 
 // Readers by input extension (lower case, space separated), the first match wins; an entry
 // without extensions takes any file, so it comes last.
@@ -144,7 +144,7 @@ Outcome WriteFile(VELMVisualizationExporter& from, const std::string& path,
                        (failure ? failure.message() : std::string("the staging folder exists"));
         return Outcome::kFailed;
     }
-    Outcome written = write(from, (staging / target.filename()).string(), report);
+    Outcome written = write(from, (staging / target.filename()).string(), options, report);
     const bool refused = written == Outcome::kDone && report.losses.Any() && !options.allowLoss;
     if (written == Outcome::kDone && !refused) {
         for (const fs::directory_entry& file : fs::directory_iterator(staging, failure)) {

@@ -86,12 +86,12 @@ std::size_t ReplaceFrom(std::string& page, std::size_t from, std::string_view ma
 
 // The model as the bytes of a .glb, or false with error. The glTF writer carries annotations,
 // views and captures; assimp's, the fallback of a tool built without it, meshes only.
-bool GlbOf(VELMVisualizationExporter& visualization, const std::string& path, std::string& glb,
-           Report& report) {
+bool GlbOf(VELMVisualizationExporter& visualization, const std::string& path,
+           const WriteOptions& options, std::string& glb, Report& report) {
     std::string& error = report.error;
 #ifdef VELM_SCENE_GLTF
     (void)path;
-    (void)report;
+    (void)options;
     GltfFile file;
     if (!BuildGltf(visualization, "", file, error)) {
         return false;
@@ -101,7 +101,7 @@ bool GlbOf(VELMVisualizationExporter& visualization, const std::string& path, st
     return true;
 #else
     const std::string scratch = path + ".part.glb";
-    const Outcome written = WriteWithAssimp(visualization, scratch, report);
+    const Outcome written = WriteWithAssimp(visualization, scratch, options, report);
     std::ifstream in(scratch, std::ios::binary);
     glb.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     in.close();
@@ -135,14 +135,14 @@ std::string ViewerPage(const std::string& glb, const std::string& name) {
 }
 
 Outcome WriteViewerPage(VELMVisualizationExporter& visualization, const std::string& path,
-                        Report& report) {
+                        const WriteOptions& options, Report& report) {
     std::string& error = report.error;
     if (!HasViewerPage()) {
         error = kNoViewerPage;
         return Outcome::kFailed;
     }
     std::string glb;
-    if (!GlbOf(visualization, path, glb, report)) {
+    if (!GlbOf(visualization, path, options, glb, report)) {
         return Outcome::kFailed;
     }
     const std::string page = ViewerPage(glb, std::filesystem::path(path).stem().string());

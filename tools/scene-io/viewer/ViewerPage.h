@@ -21,6 +21,6 @@ std::string ViewerPage(const std::string& glb, const std::string& name);
 // velm-scene's writer for .html: the visualization as a .glb in the page, titled by the
 // page's file name. Counts in losses what the .glb leaves out.
 Outcome WriteViewerPage(VELMVisualizationExporter& visualization, const std::string& path,
-                        Report& report);
+                        const WriteOptions& options, Report& report);
 
 } // namespace velmscene

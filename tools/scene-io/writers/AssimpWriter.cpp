@@ -526,7 +526,7 @@ std::string ExportFormatFor(const std::string& path) {
 }
 
 Outcome WriteWithAssimp(VELMVisualizationExporter& visualization, const std::string& path,
-                        Report& report) {
+                        const WriteOptions&, Report& report) {
     Losses& losses = report.losses;
     std::string& error = report.error;
     const std::string format = ExportFormatFor(path);

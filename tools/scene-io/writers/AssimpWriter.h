@@ -35,6 +35,6 @@ std::string ExportFormatFor(const std::string& path);
 // velm-scene's writer for the extensions ExportFormatFor knows. It also counts what the
 // format itself has no place for (stl: lines, points and the node tree; ...).
 Outcome WriteWithAssimp(VELMVisualizationExporter& visualization, const std::string& path,
-                        Report& report);
+                        const WriteOptions& options, Report& report);
 
 } // namespace velmscene

@@ -1614,7 +1614,8 @@ bool WriteGltfFile(VELMVisualizationExporter& exporter, const std::string& path,
     return true;
 }
 
-Outcome WriteGltf(VELMVisualizationExporter& from, const std::string& path, Report& report) {
+Outcome WriteGltf(VELMVisualizationExporter& from, const std::string& path, const WriteOptions&,
+                  Report& report) {
     GltfCounts counts;
     return WriteGltfFile(from, path, counts, report.error) ? Outcome::kDone : Outcome::kFailed;
 }

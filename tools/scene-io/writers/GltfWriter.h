@@ -53,6 +53,7 @@ bool WriteGltfFile(VELMVisualizationExporter& exporter, const std::string& path,
 
 // velm-scene's writer of .glb and .gltf. It carries everything the model holds, so it adds no
 // losses: a model it cannot write as it is fails with the reason.
-Outcome WriteGltf(VELMVisualizationExporter& from, const std::string& path, Report& report);
+Outcome WriteGltf(VELMVisualizationExporter& from, const std::string& path,
+                  const WriteOptions& options, Report& report);
 
 } // namespace velmscene
