@@ -250,7 +250,8 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
         }
     }
     if (built) {
-        built = step::BuildViews(document, shownBy, *views, *captures, report.views, error);
+        built = step::BuildViews(document, step::ReadCameras(model, report.warnings), shownBy,
+                                 *views, *captures, report.views, report.warnings, error);
     }
     XCAFApp_Application::GetApplication()->Close(document);
     if (!built) {
@@ -355,6 +356,8 @@ Outcome ReadStepFile(const std::string& path, const ReadOptions& options, Visual
         return Outcome::kFailed;
     }
     into.document.SetUnit(scene->report.unit);
+    report.warnings.insert(report.warnings.end(), scene->report.warnings.begin(),
+                           scene->report.warnings.end());
     if (scene->report.unmeshedFaces > 0) {
         report.losses.Add("B-rep faces the mesher left without triangles",
                           scene->report.unmeshedFaces);
