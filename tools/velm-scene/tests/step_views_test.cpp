@@ -1,8 +1,9 @@
 // The cameras of saved views against the files' own camera entities, read here from the STEP
 // text: each camera on its line of sight (the line through its view reference system's
 // location along its axis), looking along it towards the view plane, with the system's up and
-// the window's width; the same cameras in the captures the reader builds; and bad or unusual
-// cameras in a small file of their own.
+// the window's width, and seeing the text of the annotations it shows from the front; the
+// same cameras in the captures the reader builds; and bad or unusual cameras in a small file
+// of their own.
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -175,6 +176,67 @@ void ExpectOnLineOfSight(const FileCamera& file, const Vec& eye, const Vec& look
     EXPECT_NEAR(Dot(Unit(up), file.v), 1.0, 1e-6);
 }
 
+// The placements of the repositioned annotations the draughting model of a camera lists
+// (through their callouts): the axis is the normal their text faces, the reference
+// direction the way it reads.
+std::vector<int> ShownPlacements(const StepText& text, int camera) {
+    const std::string ref = "#" + std::to_string(camera);
+    std::vector<int> placements;
+    for (const auto& record : text.Records()) {
+        const std::string& body = record.second;
+        const std::size_t at = body.find(ref);
+        const char after = at == std::string::npos ? 0 : body[at + ref.size()];
+        if (body.find("DRAUGHTING_MODEL") == std::string::npos || (after != ',' && after != ')')) {
+            continue;
+        }
+        std::vector<std::pair<int, int>> stack; // record, depth
+        for (std::size_t hash = body.find('#'); hash != std::string::npos;
+             hash = body.find('#', hash + 1)) {
+            stack.emplace_back(std::atoi(body.c_str() + hash + 1), 0);
+        }
+        while (!stack.empty()) {
+            const auto [id, depth] = stack.back();
+            stack.pop_back();
+            auto found = text.Records().find(id);
+            if (found == text.Records().end() || depth > 3) {
+                continue;
+            }
+            const std::string& item = found->second;
+            const std::string key = "REPOSITIONED_TESSELLATED_ITEM(#";
+            const std::size_t repositioned = item.find(key);
+            const std::string type = StepText::Type(item);
+            if (repositioned != std::string::npos) {
+                placements.push_back(std::atoi(item.c_str() + repositioned + key.size()));
+            } else if (type == "DRAUGHTING_CALLOUT" ||
+                       type == "TESSELLATED_ANNOTATION_OCCURRENCE") {
+                for (std::size_t hash = item.find('#'); hash != std::string::npos;
+                     hash = item.find('#', hash + 1)) {
+                    stack.emplace_back(std::atoi(item.c_str() + hash + 1), depth + 1);
+                }
+            }
+        }
+    }
+    return placements;
+}
+
+// How many of the annotations a camera shows, of those turned towards its line of sight,
+// read as written (face the eye and run from left to right) and how many are seen from behind.
+std::pair<int, int> ReadableText(const StepText& text, int camera, const Vec& look, const Vec& up) {
+    const Vec right = Cross(Unit(look), Unit(up));
+    std::pair<int, int> counts{0, 0};
+    for (int placement : ShownPlacements(text, camera)) {
+        const std::vector<std::string> system = text.Params(placement);
+        const Vec normal = Unit(text.Triple(StepText::Ref(system.at(2))));
+        const Vec reads = text.Triple(StepText::Ref(system.at(3)));
+        if (std::fabs(Dot(normal, Unit(look))) < 0.3) {
+            continue; // seen edge on
+        }
+        const bool readable = Dot(normal, Unit(look)) < 0 && Dot(reads, right) > 0;
+        ++(readable ? counts.first : counts.second);
+    }
+    return counts;
+}
+
 std::string StepPath(const std::string& name) {
     return std::string(VELM_STEP_DATA) + "/" + name;
 }
@@ -191,16 +253,26 @@ std::vector<velmscene::step::StepCamera> ReadCameras(const std::string& path,
 
 // Writers differ: nist and bug32745 give the projection point as 0 in the camera's frame and
 // the view plane ahead of it, trj5 a point 10,000 mm behind the view plane in that frame,
-// bug29241 a model point on the line of sight.
-const char* const kFiles[] = {"nist_ftc_08_asme1_ap242-2.stp", "trj5_d3-tc-214.stp", "bug29241.stp",
-                              "bug32745_pmi1.stp"};
+// bug29241 a model point on the line of sight. The drawn annotations of bug29241 and bug32745
+// carry placements, which tell which side of them a view is meant to see.
+struct CameraFile {
+    const char* name;
+    bool placedAnnotations;
+};
+const CameraFile kFiles[] = {{"nist_ftc_08_asme1_ap242-2.stp", false},
+                             {"trj5_d3-tc-214.stp", false},
+                             {"bug29241.stp", true},
+                             {"bug32745_pmi1.stp", true}};
 
 TEST(StepCameras, EveryCameraLiesOnItsLineOfSightWithTheFilesUpAndZoom) {
-    for (const char* name : kFiles) {
+    for (const CameraFile& table : kFiles) {
+        const char* name = table.name;
         SCOPED_TRACE(name);
-        const std::map<int, FileCamera> expected = CamerasOf(StepText(StepPath(name)));
+        const StepText text(StepPath(name));
+        const std::map<int, FileCamera> expected = CamerasOf(text);
         std::vector<std::string> warnings;
         const auto cameras = ReadCameras(StepPath(name), warnings);
+        int checked = 0;
         EXPECT_TRUE(warnings.empty()) << warnings.front();
         ASSERT_EQ(cameras.size(), expected.size());
         ASSERT_FALSE(expected.empty());
@@ -214,7 +286,15 @@ TEST(StepCameras, EveryCameraLiesOnItsLineOfSightWithTheFilesUpAndZoom) {
                                 FromDoubles(camera.up));
             EXPECT_EQ(camera.perspective, file.central);
             EXPECT_DOUBLE_EQ(camera.width, file.width);
+            const auto [readable, behind] =
+                ReadableText(text, camera.fileId, FromDoubles(camera.look), FromDoubles(camera.up));
+            // A view may show an annotation from behind that another shows from the front.
+            if (readable + behind > 0) {
+                EXPECT_GT(readable, behind) << "the view sees its annotations from behind";
+            }
+            checked += readable + behind;
         }
+        EXPECT_EQ(checked > 0, table.placedAnnotations);
     }
 }
 
@@ -222,7 +302,7 @@ TEST(StepCameras, EveryCameraLiesOnItsLineOfSightWithTheFilesUpAndZoom) {
 // of sight, and the window's width as the zoom. bug29241 is left out: Open CASCADE reads no
 // shape from it, so the reader builds no scene.
 TEST(StepCameras, CapturesOfTheReadFilesCarryTheFilesCameras) {
-    for (const char* name : {kFiles[0], kFiles[1], kFiles[3]}) {
+    for (const char* name : {kFiles[0].name, kFiles[1].name, kFiles[3].name}) {
         SCOPED_TRACE(name);
         std::map<std::string, FileCamera> byName;
         for (const auto& camera : CamerasOf(StepText(StepPath(name)))) {
