@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <StepData_StepModel.hxx>
+#include <StepGeom_Axis2Placement.hxx>
 #include <StepGeom_Axis2Placement3d.hxx>
 #include <StepGeom_CartesianPoint.hxx>
 #include <StepGeom_Direction.hxx>
@@ -213,7 +214,8 @@ void ReadClipping(const Handle(StepVisual_CameraModelD3MultiClipping) & model, i
     const std::string where = "#" + std::to_string(fileId) + ": camera model '" + camera.name + "'";
     if (bad > 0) {
         warnings.push_back(where + ": " + std::to_string(bad) +
-                           " clipping members are no plane, intersection or union; left out");
+                           " of its clipping members neither a plane nor an intersection or "
+                           "union of planes; left out");
     }
     for (const Handle(StepGeom_Plane) & plane : planes) {
         Frame frame;
@@ -238,7 +240,81 @@ void ReadClipping(const Handle(StepVisual_CameraModelD3MultiClipping) & model, i
     }
 }
 
+// The good planes of a camera's clipping list, and whether it holds anything else.
+bool GoodPlanes(const Handle(StepVisual_CameraModelD3MultiClipping) & model,
+                std::vector<Handle(StepGeom_Plane)>& good) {
+    std::vector<Handle(StepGeom_Plane)> planes;
+    int bad = 0;
+    CollectPlanes(model->ShapeClipping(), 0, planes, bad);
+    for (const Handle(StepGeom_Plane) & plane : planes) {
+        Frame frame;
+        std::string why;
+        if (ReadFrame(plane->Position(), frame, why)) {
+            good.push_back(plane);
+        } else {
+            ++bad;
+        }
+    }
+    return bad == 0;
+}
+
+Handle(StepGeom_Axis2Placement3d) Placeholder() {
+    Handle(TCollection_HAsciiString) name = new TCollection_HAsciiString("");
+    Handle(StepGeom_CartesianPoint) origin = new StepGeom_CartesianPoint;
+    origin->Init3D(name, 0, 0, 0);
+    Handle(StepGeom_Axis2Placement3d) placement = new StepGeom_Axis2Placement3d;
+    placement->Init(name, origin, Standard_False, Handle(StepGeom_Direction)(), Standard_False,
+                    Handle(StepGeom_Direction)());
+    return placement;
+}
+
 } // namespace
+
+void DisarmCameras(const Handle(StepData_StepModel) & model,
+                   const std::vector<StepCamera>& cameras) {
+    std::size_t next = 0;
+    const int count = model->NbEntities();
+    for (int number = 1; number <= count && next < cameras.size(); ++number) {
+        const Handle(StepVisual_CameraModelD3) entity =
+            Handle(StepVisual_CameraModelD3)::DownCast(model->Value(number));
+        if (entity.IsNull()) {
+            continue;
+        }
+        const StepCamera& camera = cameras[next++]; // read in the same order
+        const Handle(StepVisual_CameraModelD3MultiClipping) clipping =
+            Handle(StepVisual_CameraModelD3MultiClipping)::DownCast(entity);
+        std::vector<Handle(StepGeom_Plane)> planes;
+        const bool clean = clipping.IsNull() || GoodPlanes(clipping, planes);
+        if (!camera.usable) {
+            Handle(TCollection_HAsciiString) name = new TCollection_HAsciiString("");
+            const Handle(StepGeom_Axis2Placement3d) placement = Placeholder();
+            StepGeom_Axis2Placement where;
+            where.SetValue(placement);
+            Handle(StepVisual_PlanarBox) window = new StepVisual_PlanarBox;
+            window->Init(name, 1, 1, where);
+            Handle(StepVisual_ViewVolume) volume = new StepVisual_ViewVolume;
+            volume->Init(StepVisual_copParallel, placement->Location(), 1, 0, Standard_False, 0,
+                         Standard_False, Standard_False, window);
+            entity->SetViewReferenceSystem(placement);
+            entity->SetPerspectiveOfVolume(volume);
+        }
+        if (clean) {
+            continue;
+        }
+        if (planes.empty()) {
+            Handle(StepGeom_Plane) plane = new StepGeom_Plane;
+            plane->Init(new TCollection_HAsciiString(""), Placeholder());
+            planes.push_back(plane);
+        }
+        Handle(StepVisual_HArray1OfCameraModelD3MultiClippingInterectionSelect) list =
+            new StepVisual_HArray1OfCameraModelD3MultiClippingInterectionSelect(
+                1, static_cast<int>(planes.size()));
+        for (int i = 1; i <= list->Length(); ++i) {
+            list->ChangeValue(i).SetValue(planes[static_cast<std::size_t>(i - 1)]);
+        }
+        clipping->SetShapeClipping(list);
+    }
+}
 
 std::vector<StepCamera> ReadCameras(const Handle(StepData_StepModel) & model,
                                     std::vector<std::string>& warnings) {

@@ -44,5 +44,12 @@ struct StepCamera {
 std::vector<StepCamera> ReadCameras(const Handle(StepData_StepModel) & model,
                                     std::vector<std::string>& warnings);
 
+// Open CASCADE's view reader follows a camera's references unchecked, and crashes on a missing
+// or mistyped one. Before the transfer, each camera that is not usable gets a placeholder view
+// reference system and view volume (its view is left out all the same), and each clipping list
+// holding a bad member keeps only its good planes.
+void DisarmCameras(const Handle(StepData_StepModel) & model,
+                   const std::vector<StepCamera>& cameras);
+
 } // namespace step
 } // namespace velmscene

@@ -437,4 +437,55 @@ TEST(StepCameras, BadCamerasAreLeftOutNamedAndTheRestRead) {
     EXPECT_EQ(warnings.size(), 5u) << all;
 }
 
+// Open CASCADE's own view reader crashes on such cameras: the reader must keep it from them
+// and read the rest of the file. bug32745 with view 02's window and view 03's clipping plane
+// pointing at a point.
+TEST(StepCameras, AFileWithBadCamerasIsReadWithoutThem) {
+    std::ifstream in(StepPath("bug32745_pmi1.stp"), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    const std::pair<std::string, std::string> breaks[] = {
+        {"#1306=VIEW_VOLUME(.PARALLEL.,#1307,95.7844390869,0.,.F.,0.,.F.,.F.,#1305)",
+         "#1306=VIEW_VOLUME(.PARALLEL.,#1307,95.7844390869,0.,.F.,0.,.F.,.F.,#1307)"},
+        {"#1325=PLANE('03',#1324)", "#1325=PLANE('03',#1321)"}};
+    for (const auto& change : breaks) {
+        const std::size_t at = text.find(change.first);
+        ASSERT_NE(at, std::string::npos) << change.first;
+        text.replace(at, change.first.size(), change.second);
+    }
+    const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                       ("velm_bad_cameras_" + std::to_string(getpid()) + ".stp");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << text;
+    }
+    velmscene::Visualization into;
+    velmscene::Report report;
+    const velmscene::Outcome outcome =
+        velmscene::ReadStepFile(path.string(), velmscene::ReadOptions(), into, report);
+    std::filesystem::remove(path);
+    ASSERT_EQ(outcome, velmscene::Outcome::kDone) << report.error;
+    ASSERT_EQ(report.warnings.size(), 2u);
+    EXPECT_EQ(report.warnings[0].rfind("#1296: camera model '02' left out", 0), 0u)
+        << report.warnings[0];
+    EXPECT_EQ(report.warnings[1].rfind("#1326: camera model '03': its clipping plane #1325", 0), 0u)
+        << report.warnings[1];
+    VELMVisualizationCaptureArray* captures = nullptr;
+    ASSERT_TRUE(into.exporter.GetCaptures(captures).IsSuccess());
+    int count = 0;
+    captures->GetCaptureCount(count);
+    ASSERT_EQ(count, 1);
+    VELMVisualizationCapture* capture = nullptr;
+    ASSERT_TRUE(captures->GetCapture(0, capture).IsSuccess());
+    VELMString name;
+    capture->GetDisplayName(name);
+    EXPECT_EQ(name.toUTF8(), "03");
+    float a, b, c, d;
+    EXPECT_TRUE(capture->GetClippingPlaneCoefficients(a, b, c, d).IsFailure());
+    VELMVisualizationPIDArray* shown = nullptr;
+    ASSERT_TRUE(capture->GetAnnotationPIDs(shown).IsSuccess());
+    int pids = 0;
+    shown->GetPIDCount(pids);
+    EXPECT_EQ(pids, 2);
+}
+
 } // namespace
