@@ -173,15 +173,16 @@ bool ReadCamera(const Handle(StepVisual_CameraModelD3) & model, StepCamera& came
         return false;
     }
     // The projection point belongs in the view reference system, yet some writers give it in
-    // model coordinates. Both put it on the line of sight: the reading that does is taken,
-    // the reference system's when both do (a point at its origin, say).
+    // model coordinates. Either way it should lie on the line of sight: the reading that puts
+    // it nearer is taken, the reference system's on a tie (a point at its origin, say). A
+    // point off the line (an oblique projection) is taken at its distance along the line.
     const Vec relative = Minus(point, frame.origin);
     const double worldAlong = Dot(relative, frame.w);
     const Vec off = Along(relative, frame.w, -worldAlong);
     const bool inModel = std::hypot(point[0], point[1]) > std::sqrt(Dot(off, off));
     const double eyeAlong = inModel ? worldAlong : point[2];
-    // The eye looks towards the view plane; where it lies on the plane, along -w, the
-    // reference system's axis pointing at the viewer.
+    // The eye looks towards the view plane; an eye on the plane looks along -w, the standard's
+    // w pointing at the viewer.
     const double toPlane = planeDistance - eyeAlong;
     Vec look = frame.w;
     if (!(toPlane > 0)) {
