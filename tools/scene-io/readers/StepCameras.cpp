@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include <Interface_Check.hxx>
 #include <StepData_StepModel.hxx>
 #include <StepGeom_Axis2Placement.hxx>
 #include <StepGeom_Axis2Placement3d.hxx>
@@ -80,10 +81,28 @@ struct Frame {
     Vec origin{}, u{}, v{}, w{};
 };
 
-bool ReadFrame(const Handle(StepGeom_Axis2Placement3d) & placement, Frame& frame,
+// Open CASCADE's first fault in reading an entity, empty when it found none. An optional
+// reference of the wrong type is read as unset: only the fault tells.
+std::string Fault(const Handle(StepData_StepModel) & entities,
+                  const Handle(Standard_Transient) & entity) {
+    const int number = entities->Number(entity);
+    if (number == 0) {
+        return "";
+    }
+    const Handle(Interface_Check) check = entities->Check(number, Standard_True);
+    return check.IsNull() || !check->HasFailed() ? "" : check->CFail(1);
+}
+
+bool ReadFrame(const Handle(StepData_StepModel) & entities,
+               const Handle(StepGeom_Axis2Placement3d) & placement, Frame& frame,
                std::string& why) {
     if (placement.IsNull()) {
         why = "has no axis placement";
+        return false;
+    }
+    const std::string fault = Fault(entities, placement);
+    if (!fault.empty()) {
+        why = "#" + std::to_string(entities->IdentLabel(placement)) + " is faulty (" + fault + ")";
         return false;
     }
     if (placement->Location().IsNull() ||
@@ -142,11 +161,12 @@ void CollectPlanes(const Handle(List) & list, int depth,
 }
 
 // The camera of one camera model; false, with why, when it gives none.
-bool ReadCamera(const Handle(StepVisual_CameraModelD3) & model, StepCamera& camera,
+bool ReadCamera(const Handle(StepData_StepModel) & entities,
+                const Handle(StepVisual_CameraModelD3) & model, StepCamera& camera,
                 std::string& why) {
     Frame frame;
     std::string reason;
-    if (!ReadFrame(model->ViewReferenceSystem(), frame, reason)) {
+    if (!ReadFrame(entities, model->ViewReferenceSystem(), frame, reason)) {
         why = "its view reference system " + reason;
         return false;
     }
@@ -222,7 +242,7 @@ void ReadClipping(const Handle(StepVisual_CameraModelD3MultiClipping) & model, i
         Frame frame;
         std::string why;
         const int planeId = entities->IdentLabel(plane);
-        if (!ReadFrame(plane->Position(), frame, why)) {
+        if (!ReadFrame(entities, plane->Position(), frame, why)) {
             warnings.push_back(where + ": its clipping plane #" + std::to_string(planeId) + " " +
                                why + "; left out");
             continue;
@@ -242,7 +262,8 @@ void ReadClipping(const Handle(StepVisual_CameraModelD3MultiClipping) & model, i
 }
 
 // The good planes of a camera's clipping list, and whether it holds anything else.
-bool GoodPlanes(const Handle(StepVisual_CameraModelD3MultiClipping) & model,
+bool GoodPlanes(const Handle(StepData_StepModel) & entities,
+                const Handle(StepVisual_CameraModelD3MultiClipping) & model,
                 std::vector<Handle(StepGeom_Plane)>& good) {
     std::vector<Handle(StepGeom_Plane)> planes;
     int bad = 0;
@@ -250,7 +271,7 @@ bool GoodPlanes(const Handle(StepVisual_CameraModelD3MultiClipping) & model,
     for (const Handle(StepGeom_Plane) & plane : planes) {
         Frame frame;
         std::string why;
-        if (ReadFrame(plane->Position(), frame, why)) {
+        if (ReadFrame(entities, plane->Position(), frame, why)) {
             good.push_back(plane);
         } else {
             ++bad;
@@ -285,7 +306,7 @@ void DisarmCameras(const Handle(StepData_StepModel) & model,
         const Handle(StepVisual_CameraModelD3MultiClipping) clipping =
             Handle(StepVisual_CameraModelD3MultiClipping)::DownCast(entity);
         std::vector<Handle(StepGeom_Plane)> planes;
-        const bool clean = clipping.IsNull() || GoodPlanes(clipping, planes);
+        const bool clean = clipping.IsNull() || GoodPlanes(model, clipping, planes);
         if (!camera.usable) {
             Handle(TCollection_HAsciiString) name = new TCollection_HAsciiString("");
             const Handle(StepGeom_Axis2Placement3d) placement = Placeholder();
@@ -331,7 +352,7 @@ std::vector<StepCamera> ReadCameras(const Handle(StepData_StepModel) & model,
         camera.fileId = model->IdentLabel(entity);
         camera.name = entity->Name().IsNull() ? "" : entity->Name()->ToCString();
         std::string why;
-        camera.usable = ReadCamera(entity, camera, why);
+        camera.usable = ReadCamera(model, entity, camera, why);
         if (!camera.usable) {
             warnings.push_back("#" + std::to_string(camera.fileId) + ": camera model '" +
                                camera.name + "' left out: " + why);

@@ -380,6 +380,8 @@ DATA;
 #22=AXIS2_PLACEMENT_3D('',#6,#2,$);
 #23=PLANE('',#22);
 #24=CAMERA_MODEL_D3_MULTI_CLIPPING('two planes',#4,#12,(#21,#23));
+#25=AXIS2_PLACEMENT_3D('',#1,#1,#3);
+#26=CAMERA_MODEL_D3('mistyped axis',#25,#12);
 ENDSEC;
 END-ISO-10303-21;
 )";
@@ -398,7 +400,7 @@ TEST(StepCameras, BadCamerasAreLeftOutNamedAndTheRestRead) {
     for (const auto& camera : cameras) {
         byName[camera.name] = camera;
     }
-    ASSERT_EQ(byName.size(), 7u);
+    ASSERT_EQ(byName.size(), 8u);
 
     // Central: the eye 100 along the axis from (10, 20, 30), looking back at the view plane
     // through the system's origin; the 40 wide window spans 2 atan(20 / 100) from there.
@@ -424,17 +426,19 @@ TEST(StepCameras, BadCamerasAreLeftOutNamedAndTheRestRead) {
     EXPECT_EQ(clipped.planeId, 21);
     EXPECT_DOUBLE_EQ(clipped.planeOrigin[2], 30.0);
 
-    for (const char* name : {"bad window", "missing system", "eye on plane", "parallel axes"}) {
+    // A direction of the wrong type would read as the default axis: it is a fault all the same.
+    for (const char* name :
+         {"bad window", "missing system", "eye on plane", "parallel axes", "mistyped axis"}) {
         EXPECT_FALSE(byName.at(name).usable) << name;
     }
     std::string all;
     for (const std::string& warning : warnings) {
         all += warning + "\n";
     }
-    for (const char* entity : {"#15:", "#16:", "#18:", "#20:", "#24:"}) {
+    for (const char* entity : {"#15:", "#16:", "#18:", "#20:", "#24:", "#26:"}) {
         EXPECT_NE(all.find(entity), std::string::npos) << entity << " not in:\n" << all;
     }
-    EXPECT_EQ(warnings.size(), 5u) << all;
+    EXPECT_EQ(warnings.size(), 6u) << all;
 }
 
 // Open CASCADE's own view reader crashes on such cameras: the reader must keep it from them
