@@ -167,7 +167,7 @@ bool BakeInstances(VELMVisualizationSceneGraphNode& root, std::string& error) {
 
 int BenchCommand(int argc, char** argv) {
 #ifdef VELM_SCENE_HAVE_STEP
-    if (argc >= 1 && IsStepPath(argv[0])) {
+    if (argc >= 1 && (IsStepPath(argv[0]) || std::string(argv[0]) == "--assembly")) {
         return StepBench(argc, argv);
     }
 #endif

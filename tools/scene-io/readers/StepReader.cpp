@@ -47,6 +47,7 @@
 #include "readers/StepBrep.h"
 #include "readers/StepBuild.h"
 #include "readers/StepDrawnPmi.h"
+#include "readers/StepPhases.h"
 #include "readers/StepSemanticPmi.h"
 #include "readers/StepTessellated.h"
 #include "readers/StepTessellatedGeometry.h"
@@ -143,6 +144,7 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
         error = "Open CASCADE cannot parse it";
         return nullptr;
     }
+    step::MarkPhase("parse");
     std::unique_ptr<StepScene> scene(new (std::nothrow) StepScene);
     if (!scene) {
         fileFault = false;
@@ -190,6 +192,8 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
         return nullptr;
     }
 
+    step::MarkPhase("transfer");
+
     TDF_LabelSequence freeShapes;
     XCAFDoc_DocumentTool::ShapeTool(document->Main())->GetFreeShapes(freeShapes);
     const TopoDS_Compound all = FreeShapesOf(document);
@@ -228,6 +232,7 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
         report.linearDeflection =
             options.linearDeflection > 0 ? options.linearDeflection : 0.001 * largest;
         MeshShapes(all, report.linearDeflection, options);
+        step::MarkPhase("mesh");
         built = brep.Build(freeShapes, *geometry);
     } else {
         std::string product = "Part";
@@ -266,6 +271,7 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
         error = error.empty() ? "out of memory for the visualization" : error;
         return nullptr;
     }
+    step::MarkPhase("fill");
     report.dimensions = counts.dimensions;
     report.tolerances = counts.tolerances;
     report.datums = counts.datums;
@@ -280,6 +286,7 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
         error = "cannot merge the geometry and the PMI";
         return nullptr;
     }
+    step::MarkPhase("merge");
     return scene;
 }
 
