@@ -48,6 +48,7 @@
 #include "readers/StepBuild.h"
 #include "readers/StepDrawnPmi.h"
 #include "readers/StepPhases.h"
+#include "readers/StepRelease.h"
 #include "readers/StepSemanticPmi.h"
 #include "readers/StepTessellated.h"
 #include "readers/StepTessellatedGeometry.h"
@@ -166,7 +167,7 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
 
     // The cameras are read before the transfer, which would trip over a bad one.
     std::vector<step::StepCamera> cameras;
-    const Handle(StepData_StepModel) entities = reader.ChangeReader().StepModel();
+    Handle(StepData_StepModel) entities = reader.ChangeReader().StepModel();
     if (!entities.IsNull()) {
         cameras = step::ReadCameras(entities, report.warnings);
         step::DisarmCameras(entities, cameras);
@@ -192,6 +193,11 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
         return nullptr;
     }
 
+    // Nothing more is read from the entities: they and the transfer's results go before the
+    // meshing needs the memory.
+    entities.Nullify();
+    model.Nullify();
+    step::ReleaseEntities(reader);
     step::MarkPhase("transfer");
 
     TDF_LabelSequence freeShapes;

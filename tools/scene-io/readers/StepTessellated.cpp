@@ -1,8 +1,8 @@
 #include "readers/StepTessellated.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include <Interface_UndefinedContent.hxx>
 #include <Quantity_Color.hxx>
@@ -207,32 +207,63 @@ void ReadGroup(const Handle(Undefined) & entity, int fileId,
 
 // The entity references of every record of the given types in the file, by the record's
 // number, in their order (quoted texts skipped). Open CASCADE leaves a reference empty where
-// it names an entity of a type it does not know, such as a triangulated face.
+// it names an entity of a type it does not know, such as a triangulated face. The file is read
+// a block at a time, record by record (a record ends at a semicolon outside quotes), so that
+// only one block and one record are held at once.
 std::map<std::string, std::map<int, std::vector<int>>>
 RecordReferences(const std::string& path, const std::vector<std::string>& types) {
     std::map<std::string, std::map<int, std::vector<int>>> records;
-    std::ifstream file(path, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(file)),
-                           std::istreambuf_iterator<char>());
-    for (const std::string& type : types) {
-        const std::string keyword = "=" + type + "(";
-        for (std::size_t at = text.find(keyword); at != std::string::npos;
-             at = text.find(keyword, at + keyword.size())) {
-            const std::size_t hash = text.rfind('#', at);
-            if (hash == std::string::npos) {
+    // A record of one of the types, "#N=TYPE(...)": its references after the type's bracket.
+    const auto take = [&](const char* record, std::size_t size) {
+        const char* equals = static_cast<const char*>(std::memchr(record, '=', size));
+        if (!equals) {
+            return;
+        }
+        const std::size_t rest = size - static_cast<std::size_t>(equals + 1 - record);
+        for (const std::string& type : types) {
+            if (rest <= type.size() || std::memcmp(equals + 1, type.data(), type.size()) != 0 ||
+                equals[1 + type.size()] != '(') {
                 continue;
             }
-            std::vector<int>& references = records[type][std::atoi(text.c_str() + hash + 1)];
+            const char* hash = equals;
+            while (hash > record && *hash != '#') {
+                --hash;
+            }
+            if (*hash != '#') {
+                return;
+            }
+            std::vector<int>& references = records[type][std::atoi(hash + 1)];
             bool quoted = false;
-            for (std::size_t i = at + keyword.size(); i < text.size() && (quoted || text[i] != ';');
-                 ++i) {
-                if (text[i] == '\'') {
+            for (const char* c = equals + 2 + type.size(); c < record + size; ++c) {
+                if (*c == '\'') {
                     quoted = !quoted;
-                } else if (!quoted && text[i] == '#') {
-                    references.push_back(std::atoi(text.c_str() + i + 1));
+                } else if (!quoted && *c == '#') {
+                    references.push_back(std::atoi(c + 1));
                 }
             }
+            return;
         }
+    };
+    std::ifstream file(path, std::ios::binary);
+    std::string text;     // what is read and not yet taken: the current record onwards
+    std::size_t scan = 0; // where the search for the record's end goes on
+    bool quoted = false;
+    std::vector<char> block(1 << 16);
+    while (file.read(block.data(), static_cast<std::streamsize>(block.size())) ||
+           file.gcount() > 0) {
+        text.append(block.data(), static_cast<std::size_t>(file.gcount()));
+        std::size_t start = 0;
+        for (std::size_t at = text.find_first_of(";'", scan); at != std::string::npos;
+             at = text.find_first_of(";'", at + 1)) {
+            if (text[at] == '\'') {
+                quoted = !quoted;
+            } else if (!quoted) {
+                take(text.data() + start, at - start);
+                start = at + 1;
+            }
+        }
+        text.erase(0, start);
+        scan = text.size();
     }
     return records;
 }
