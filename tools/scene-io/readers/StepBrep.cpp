@@ -2,6 +2,7 @@
 
 #include <map>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 #include <BRep_Tool.hxx>
@@ -22,6 +23,7 @@
 #include <XCAFDoc_ShapeTool.hxx>
 
 #include "readers/StepBuild.h"
+#include "readers/StepRelease.h"
 
 namespace velmscene {
 namespace step {
@@ -77,6 +79,9 @@ public:
     // One child of geometry per free shape.
     bool Build(const TDF_LabelSequence& freeShapes,
                VELMDefaultVisualizationSceneGraphNode& geometry) {
+        for (const TDF_Label& label : freeShapes) {
+            ListParts(label, false);
+        }
         for (const TDF_Label& label : freeShapes) {
             VELMDefaultVisualizationSceneGraphNodeHandle node = BuildLabel(label, false);
             if (!node || geometry.AddChild(node).IsFailure()) {
@@ -174,17 +179,57 @@ private:
                m_colorTool->GetColor(label, XCAFDoc_ColorGen, color);
     }
 
-    Part* PartOf(const TDF_Label& label) {
-        const std::string entry = Entry(label);
-        auto found = m_parts.find(entry);
-        if (found != m_parts.end()) {
-            return &found->second;
+    // Every part below a label, with its faces, each face's users counted.
+    void ListParts(const TDF_Label& label, bool component) {
+        TDF_Label referred = label;
+        if (component) {
+            XCAFDoc_ShapeTool::GetReferredShape(label, referred);
+        }
+        if (XCAFDoc_ShapeTool::IsAssembly(referred)) {
+            TDF_LabelSequence components;
+            XCAFDoc_ShapeTool::GetComponents(referred, components, Standard_False);
+            for (const TDF_Label& child : components) {
+                ListParts(child, true);
+            }
+            return;
+        }
+        const std::string entry = Entry(referred);
+        if (m_parts.count(entry)) {
+            return;
         }
         Part& part = m_parts[entry];
         part.entry = entry;
+        TopExp::MapShapes(XCAFDoc_ShapeTool::GetShape(referred), TopAbs_FACE, part.faces);
+        for (int index = 1; index <= part.faces.Extent(); ++index) {
+            ++m_pendingUsers[part.faces(index).TShape().get()];
+        }
+    }
+
+    // The faces of a part just built whose last user it was: their triangulations go.
+    void ReleaseBuilt(const Part& part) {
+        TopTools_IndexedMapOfShape done;
+        for (int index = 1; index <= part.faces.Extent(); ++index) {
+            auto users = m_pendingUsers.find(part.faces(index).TShape().get());
+            if (users != m_pendingUsers.end() && --users->second == 0) {
+                done.Add(part.faces(index));
+            }
+        }
+        ReleaseTriangulations(done);
+    }
+
+    Part* PartOf(const TDF_Label& label) {
+        const std::string entry = Entry(label);
+        auto found = m_parts.find(entry);
+        if (found != m_parts.end() && found->second.mesh) {
+            return &found->second;
+        }
+        Part& part = m_parts[entry];
+        if (part.entry.empty()) { // a part the listing did not reach
+            part.entry = entry;
+            TopExp::MapShapes(XCAFDoc_ShapeTool::GetShape(label), TopAbs_FACE, part.faces);
+        }
         ++m_report.parts;
         const TopoDS_Shape shape = XCAFDoc_ShapeTool::GetShape(label);
-        TopExp::MapShapes(shape, TopAbs_FACE, part.faces);
 
         // Colours: a sub-shape's surface colour applies to its faces; the part's to the rest.
         std::vector<Quantity_ColorRGBA> faceColors(static_cast<std::size_t>(part.faces.Extent()) +
@@ -225,9 +270,16 @@ private:
                 return nullptr;
             }
         }
-        return AddEdges(shape, part) ? &part : nullptr;
+        if (!AddEdges(shape, part)) {
+            return nullptr;
+        }
+        ReleaseBuilt(part);
+        return &part;
     }
 
+    // The face's nodes and normals go through two buffers reused from face to face, its
+    // triangles straight into the list the mesh adopts: each triangulation is copied once into
+    // arrays of the model's own layout.
     bool AddFace(const TopoDS_Face& face, VELMVisualizationColor* color, const std::string& pid,
                  VELMDefaultVisualizationMeshBody& body) {
         TopLoc_Location location;
@@ -239,15 +291,17 @@ private:
         const gp_Trsf& placement = location.Transformation();
         const bool reversed = face.Orientation() == TopAbs_REVERSED;
         const int nodes = triangulation->NbNodes();
-        std::vector<float> xyz, normals;
-        xyz.reserve(static_cast<std::size_t>(3 * nodes));
-        normals.reserve(static_cast<std::size_t>(3 * nodes));
+        m_xyz.resize(static_cast<std::size_t>(3 * nodes));
+        m_normals.resize(static_cast<std::size_t>(3 * nodes));
         TopLoc_Location surfaceLocation;
         const Handle(Geom_Surface)& surface = BRep_Tool::Surface(face, surfaceLocation);
         for (int n = 1; n <= nodes; ++n) {
+            float* xyz = &m_xyz[static_cast<std::size_t>(3 * (n - 1))];
+            float* normalOut = &m_normals[static_cast<std::size_t>(3 * (n - 1))];
             const gp_Pnt p = triangulation->Node(n).Transformed(placement);
-            xyz.insert(xyz.end(), {static_cast<float>(p.X()), static_cast<float>(p.Y()),
-                                   static_cast<float>(p.Z())});
+            xyz[0] = static_cast<float>(p.X());
+            xyz[1] = static_cast<float>(p.Y());
+            xyz[2] = static_cast<float>(p.Z());
             gp_Dir normal(0, 0, 1);
             if (triangulation->HasNormals()) {
                 normal = triangulation->Normal(n);
@@ -258,27 +312,34 @@ private:
             if (reversed) {
                 normal.Reverse();
             }
-            normals.insert(normals.end(),
-                           {static_cast<float>(normal.X()), static_cast<float>(normal.Y()),
-                            static_cast<float>(normal.Z())});
+            normalOut[0] = static_cast<float>(normal.X());
+            normalOut[1] = static_cast<float>(normal.Y());
+            normalOut[2] = static_cast<float>(normal.Z());
         }
-        std::vector<int> triangles;
-        triangles.reserve(static_cast<std::size_t>(3 * triangulation->NbTriangles()));
-        for (int t = 1; t <= triangulation->NbTriangles(); ++t) {
+        const int triangles = triangulation->NbTriangles();
+        auto* offsets = new (std::nothrow) VELMDynamicArray<int>;
+        int* out = nullptr;
+        if (!offsets || offsets->AppendUninitialized(3 * triangles, out).IsFailure()) {
+            delete offsets;
+            return Fail("out of memory for face " + pid);
+        }
+        for (int t = 1; t <= triangles; ++t, out += 3) {
             int a, b, c;
             triangulation->Triangle(t).Get(a, b, c);
             if (reversed) {
                 std::swap(b, c);
             }
-            triangles.insert(triangles.end(), {a - 1, b - 1, c - 1});
+            out[0] = 3 * (a - 1);
+            out[1] = 3 * (b - 1);
+            out[2] = 3 * (c - 1);
         }
         VELMDefaultVisualizationMeshHandle mesh =
-            NewMesh(xyz, normals, triangles, color, VELMString(pid.c_str()));
+            NewMesh(m_xyz.data(), m_normals.data(), nodes, offsets, color, VELMString(pid.c_str()));
         if (!mesh || body.AddFace(mesh).IsFailure()) {
             return Fail("out of memory for face " + pid);
         }
         ++m_report.faces;
-        m_report.triangles += triangulation->NbTriangles();
+        m_report.triangles += triangles;
         return true;
     }
 
@@ -337,6 +398,10 @@ private:
     std::string& m_error;
     std::map<std::string, Part> m_parts;
     ColorCache m_colors;
+    std::vector<float> m_xyz, m_normals; // one face's, reused
+    // How many parts not yet built have each face (parts may share faces): a face's
+    // triangulation is released once the last of them is in the model.
+    std::unordered_map<const TopoDS_TShape*, int> m_pendingUsers;
 };
 
 BrepBuilder::BrepBuilder(const Handle(TDocStd_Document) & document, StepReport& report,

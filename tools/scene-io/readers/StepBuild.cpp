@@ -49,6 +49,26 @@ VELMDefaultVisualizationMeshHandle NewMesh(const std::vector<float>& xyz,
                                            const std::vector<float>& normals,
                                            const std::vector<int>& triangles,
                                            VELMVisualizationColor* color, const VELMString& pid) {
+    VELMDynamicArray<int>* offsets = nullptr;
+    if (!triangles.empty()) {
+        offsets = new (std::nothrow) VELMDynamicArray<int>;
+        int* first = nullptr;
+        if (!offsets ||
+            offsets->AppendUninitialized(static_cast<int>(triangles.size()), first).IsFailure()) {
+            delete offsets;
+            return VELMDefaultVisualizationMeshHandle();
+        }
+        for (std::size_t i = 0; i < triangles.size(); ++i) {
+            first[i] = 3 * triangles[i];
+        }
+    }
+    return NewMesh(xyz.data(), normals.size() == xyz.size() ? normals.data() : nullptr,
+                   static_cast<int>(xyz.size() / 3), offsets, color, pid);
+}
+
+VELMDefaultVisualizationMeshHandle NewMesh(const float* xyz, const float* normals, int vertexCount,
+                                           VELMDynamicArray<int>* offsets,
+                                           VELMVisualizationColor* color, const VELMString& pid) {
     VELMDefaultVisualizationPointsArrayHandle points(new (std::nothrow)
                                                          VELMDefaultVisualizationPointsArray);
     VELMDefaultVisualizationNormalsArrayHandle normalsArray(
@@ -56,32 +76,13 @@ VELMDefaultVisualizationMeshHandle NewMesh(const std::vector<float>& xyz,
     VELMDefaultVisualizationTessellationArrayHandle tessellations(
         new (std::nothrow) VELMDefaultVisualizationTessellationArray);
     VELMDefaultVisualizationMeshHandle mesh(new (std::nothrow) VELMDefaultVisualizationMesh);
-    if (!points || !normalsArray || !tessellations || !mesh) {
+    if (!points || !normalsArray || !tessellations || !mesh ||
+        (vertexCount > 0 && points->SetPoints(xyz, vertexCount).IsFailure()) ||
+        (normals && vertexCount > 0 &&
+         normalsArray->SetNormals(normals, vertexCount).IsFailure()) ||
+        (offsets && tessellations->AddTessellationData(kTriangleList, offsets).IsFailure())) {
+        delete offsets;
         return VELMDefaultVisualizationMeshHandle();
-    }
-    const int vertexCount = static_cast<int>(xyz.size() / 3);
-    if (vertexCount > 0 && points->SetPoints(xyz.data(), vertexCount).IsFailure()) {
-        return VELMDefaultVisualizationMeshHandle();
-    }
-    if (normals.size() == xyz.size() && vertexCount > 0 &&
-        normalsArray->SetNormals(normals.data(), vertexCount).IsFailure()) {
-        return VELMDefaultVisualizationMeshHandle();
-    }
-    if (!triangles.empty()) {
-        auto* offsets = new (std::nothrow) VELMDynamicArray<int>;
-        if (!offsets) {
-            return VELMDefaultVisualizationMeshHandle();
-        }
-        int* first = nullptr;
-        const bool filled =
-            offsets->AppendUninitialized(static_cast<int>(triangles.size()), first).IsSuccess();
-        for (std::size_t i = 0; filled && i < triangles.size(); ++i) {
-            first[i] = 3 * triangles[i];
-        }
-        if (!filled || tessellations->AddTessellationData(kTriangleList, offsets).IsFailure()) {
-            delete offsets;
-            return VELMDefaultVisualizationMeshHandle();
-        }
     }
     if (mesh->SetMeshData(points, normalsArray, tessellations, color, nullptr).IsFailure() ||
         mesh->SetPID(pid).IsFailure()) {

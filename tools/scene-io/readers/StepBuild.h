@@ -31,6 +31,14 @@ VELMDefaultVisualizationMeshHandle NewMesh(const std::vector<float>& xyz,
                                            const std::vector<int>& triangles,
                                            VELMVisualizationColor* color, const VELMString& pid);
 
+// One face from arrays already in the library's layout: vertexCount points and, unless normals
+// is null, as many normals, three floats each; offsets, unless null, three per triangle (each
+// the offset of a vertex's x coordinate), is adopted as the tessellation's list, so that the
+// triangles are written once. NewMesh deletes offsets when it fails.
+VELMDefaultVisualizationMeshHandle NewMesh(const float* xyz, const float* normals, int vertexCount,
+                                           VELMDynamicArray<int>* offsets,
+                                           VELMVisualizationColor* color, const VELMString& pid);
+
 // An open chain through the points in their order (kOpenChain); a single point is kept
 // as a chain of one.
 VELMDefaultVisualizationPolylineHandle

@@ -1,8 +1,6 @@
 #include "readers/StepRelease.h"
 
-#include <BRep_Builder.hxx>
-#include <Poly_Triangulation.hxx>
-#include <TopoDS.hxx>
+#include <BRepTools.hxx>
 #include <XSControl_WorkSession.hxx>
 
 namespace velmscene {
@@ -15,9 +13,9 @@ void ReleaseEntities(STEPCAFControl_Reader& reader) {
 }
 
 void ReleaseTriangulations(const TopTools_IndexedMapOfShape& faces) {
-    BRep_Builder builder;
+    // The polygons of the edges on a triangulation hold it too: Clean drops both.
     for (int index = 1; index <= faces.Extent(); ++index) {
-        builder.UpdateFace(TopoDS::Face(faces(index)), Handle(Poly_Triangulation)());
+        BRepTools::Clean(faces(index));
     }
 }
 
