@@ -141,6 +141,9 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
     SilenceOpenCascade();
     STEPCAFControl_Reader reader;
     ConfigureReader(reader);
+    // Validation properties and materials: the visualization holds neither.
+    reader.SetPropsMode(false);
+    reader.SetMatMode(false);
     if (reader.ReadFile(path.c_str()) != IFSelect_RetDone) {
         error = "Open CASCADE cannot parse it";
         return nullptr;

@@ -364,10 +364,10 @@ bool ReadTessellated(const Handle(StepData_StepModel) & model, const std::string
     const int count = model->NbEntities();
     for (int number = 1; number <= count; ++number) {
         const Handle(Standard_Transient)& entity = model->Value(number);
-        const int fileId = model->IdentLabel(entity);
         if (Handle(Undefined) undefined = Handle(Undefined)::DownCast(entity)) {
             const std::string type = undefined->StepType();
             if (type == "COMPLEX_TRIANGULATED_FACE") {
+                const int fileId = model->IdentLabel(entity);
                 TessellatedFace face;
                 if (!ReadFace(undefined, fileId, face, error)) {
                     return false;
@@ -376,12 +376,12 @@ bool ReadTessellated(const Handle(StepData_StepModel) & model, const std::string
                 faceByFileId[fileId] = static_cast<int>(content.faces.size());
                 content.faces.push_back(std::move(face));
             } else if (type == "TESSELLATED_SOLID" || type == "TESSELLATED_SHELL") {
-                groups.emplace_back(undefined, fileId);
+                groups.emplace_back(undefined, model->IdentLabel(entity));
             }
         } else if (Handle(StepVisual_TessellatedAnnotationOccurrence) occurrence =
                        Handle(StepVisual_TessellatedAnnotationOccurrence)::DownCast(entity)) {
             TessellatedAnnotation annotation;
-            ReadAnnotation(occurrence, fileId, styles, annotation);
+            ReadAnnotation(occurrence, model->IdentLabel(entity), styles, annotation);
             content.annotations.push_back(std::move(annotation));
         } else if (Handle(StepVisual_StyledItem) styled =
                        Handle(StepVisual_StyledItem)::DownCast(entity)) {
