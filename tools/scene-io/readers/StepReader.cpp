@@ -47,6 +47,7 @@
 #include "readers/StepBrep.h"
 #include "readers/StepBuild.h"
 #include "readers/StepDrawnPmi.h"
+#include "readers/StepFileWords.h"
 #include "readers/StepPhases.h"
 #include "readers/StepRelease.h"
 #include "readers/StepSemanticPmi.h"
@@ -139,6 +140,8 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
         return nullptr;
     }
     SilenceOpenCascade();
+    // The scans of the whole entity model below only where the file names what they look for.
+    step::FileWords words(path, {"CAMERA_MODEL_D3", "TESSELLATED", "TRIANGULATED"});
     STEPCAFControl_Reader reader;
     ConfigureReader(reader);
     // Validation properties and materials: the visualization holds neither.
@@ -171,7 +174,7 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
     // The cameras are read before the transfer, which would trip over a bad one.
     std::vector<step::StepCamera> cameras;
     Handle(StepData_StepModel) entities = reader.ChangeReader().StepModel();
-    if (!entities.IsNull()) {
+    if (!entities.IsNull() && words.Has("CAMERA_MODEL_D3")) {
         cameras = step::ReadCameras(entities, report.warnings);
         step::DisarmCameras(entities, cameras);
     }
@@ -190,7 +193,10 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
     step::TessellatedContent tessellated;
     Handle(StepData_StepModel) model =
         Handle(StepData_StepModel)::DownCast(reader.Reader().WS()->Model());
-    if (model.IsNull() || !step::ReadTessellated(model, path, tessellated, error)) {
+    const bool anyTessellated = words.Has("TESSELLATED") || words.Has("TRIANGULATED") ||
+                                words.Has("CAMERA_MODEL_D3");
+    if (model.IsNull() ||
+        (anyTessellated && !step::ReadTessellated(model, path, tessellated, error))) {
         error = error.empty() ? "Open CASCADE holds no entity model" : error;
         XCAFApp_Application::GetApplication()->Close(document);
         return nullptr;
