@@ -42,7 +42,7 @@ const world = new THREE.Scene();
 // shaded differently; a little of a room for metals to reflect.
 world.environment = environment;
 world.environmentIntensity = 0.15;
-const sky = new THREE.HemisphereLight(0xffffff, 0x4a5058, 0.8);
+const sky = new THREE.HemisphereLight(0xffffff, 0x737880, 0.8);
 const key = new THREE.DirectionalLight(0xffffff, 1.3);
 world.add(sky, key, key.target);
 

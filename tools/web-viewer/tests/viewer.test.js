@@ -173,7 +173,7 @@ function faces(sceneIndex = 0) {
                 triangles.push({ a, b, c, n, area: triangleArea });
                 area += triangleArea;
             }
-            list.push({ id: `${entry.index}/${entry.node.mesh}/${p}`, pid: primitive.extras && primitive.extras.pid, triangles, area });
+            list.push({ id: `${entry.index}/${entry.node.mesh}/${p}`, pid: primitive.extras && primitive.extras.pid, material: primitive.material, triangles, area });
         });
     }
     return list;
@@ -203,39 +203,46 @@ test('the page opens with no console error on the first saved view, else on the 
     assert.ok(back.every((v) => Math.abs(v - isometric) < 0.02), `the camera looks along ${back.map((v) => -v)}`);
 });
 
-test('picking the centre of a face reports its PID, and the background nothing', async () => {
-    const { page } = opened;
-    await browser.choose(page, 'all', 'All');
-    const image = await browser.shoot(page);
-    const projection = await pageProjection(page, image.width, image.height);
+// Rays against every triangle of the faces: the hits, nearest first.
+function hitsAlong(triangles, ray) {
+    const hits = [];
+    for (const t of triangles) {
+        const distance = gltf.rayTriangle(ray.origin, ray.direction, t.a, t.b, t.c);
+        if (distance !== null) hits.push({ distance, face: t.face, triangle: t });
+    }
+    return hits.sort((a, b) => a.distance - b.distance);
+}
+
+// The largest faces of scene 0 whose centre is in sight: the pixel of their largest triangle's
+// centre, where a ray through it meets that face first, clearly ahead of any other.
+function faceCentresInSight(projection, image, count = 40) {
     const all = faces();
-    assert.ok(all.length > 0, 'the model has no faces');
     const triangles = all.flatMap((face) => face.triangles.map((t) => ({ ...t, face })));
-    const firstHits = (ray) => {
-        const hits = [];
-        for (const t of triangles) {
-            const distance = gltf.rayTriangle(ray.origin, ray.direction, t.a, t.b, t.c);
-            if (distance !== null) hits.push({ distance, face: t.face });
-        }
-        return hits.sort((a, b) => a.distance - b.distance);
-    };
-    // The largest faces first: the pixel of their largest triangle's centre, if a ray through
-    // it meets that face first, clearly ahead of any other.
-    let chosen = null;
-    for (const face of [...all].sort((a, b) => b.area - a.area).slice(0, 40)) {
+    const found = [];
+    for (const face of [...all].sort((a, b) => b.area - a.area).slice(0, count)) {
         const t = face.triangles.reduce((a, b) => (b.area > a.area ? b : a));
         const centre = [0, 1, 2].map((k) => (t.a[k] + t.b[k] + t.c[k]) / 3);
         const at = projection.toPixel(centre);
         const x = Math.floor(at.x) + 0.5;
         const y = Math.floor(at.y) + 0.5;
         if (!(x > 5 && y > 5 && x < image.width - 5 && y < image.height - 5 && Math.abs(at.z) < 1)) continue;
-        const hits = firstHits(projection.ray(x, y));
+        const hits = hitsAlong(triangles, projection.ray(x, y));
         const other = hits.find((h) => h.face !== hits[0].face);
         if (hits.length && hits[0].face === face && (!other || other.distance > hits[0].distance * 1.001)) {
-            chosen = { face, x, y };
-            break;
+            const length = Math.hypot(...t.n);
+            found.push({ face, x, y, normal: t.n.map((v) => v / length) });
         }
     }
+    return found;
+}
+
+test('picking the centre of a face reports its PID, and the background nothing', async () => {
+    const { page } = opened;
+    await browser.choose(page, 'all', 'All');
+    const image = await browser.shoot(page);
+    const projection = await pageProjection(page, image.width, image.height);
+    assert.ok(faces().length > 0, 'the model has no faces');
+    const chosen = faceCentresInSight(projection, image)[0];
     assert.ok(chosen, 'no face of the model shows its centre');
     const picked = await browser.pickAt(page, chosen.x, chosen.y);
     assert.equal(picked.kind, 'face');
@@ -247,6 +254,75 @@ test('picking the centre of a face reports its PID, and the background nothing',
         const nothing = await browser.pickAt(page, corner[0] + 0.5, corner[1] + 0.5);
         assert.equal(nothing.kind, undefined);
     }
+});
+
+const luminance = (p) => 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2];
+
+test('the model stands out from the background, faces turned differently are shaded differently, and edges are darker than the faces', async () => {
+    const { page } = opened;
+    await browser.choose(page, 'all', 'All');
+    const image = await browser.shoot(page, shotPath('whole-model'));
+    const projection = await pageProjection(page, image.width, image.height);
+    const centres = faceCentresInSight(projection, image).map((c) => ({ ...c, l: luminance(pixel(image, Math.floor(c.x), Math.floor(c.y))) }));
+    assert.ok(centres.length > 0, 'no face of the model shows its centre');
+    const background = luminance(BACKGROUND);
+    const standing = centres.filter((c) => Math.abs(c.l - background) >= 40).length;
+    assert.ok(standing >= centres.length * 0.75, `${standing} of ${centres.length} faces stand out from the background`);
+    // Faces of one colour turned at least 45 degrees apart: most of them differ in brightness.
+    const pairs = [];
+    for (let i = 0; i < centres.length; ++i) {
+        for (let j = i + 1; j < centres.length; ++j) {
+            const [a, b] = [centres[i], centres[j]];
+            const cos = a.normal[0] * b.normal[0] + a.normal[1] * b.normal[1] + a.normal[2] * b.normal[2];
+            if (a.face.material === b.face.material && cos < Math.SQRT1_2) pairs.push(Math.abs(a.l - b.l));
+        }
+    }
+    const shaded = pairs.filter((d) => d >= 8).length;
+    assert.ok(shaded >= pairs.length / 2, `${shaded} of ${pairs.length} pairs of faces turned apart are shaded apart`);
+
+    // Edges in sight (no face in front of their middle) are darker than the faces they bound.
+    const triangles = faces().flatMap((face) => face.triangles.map((t) => ({ ...t, face })));
+    const segments = [];
+    for (const entry of gltf.sceneNodes(model, 0)) {
+        if (entry.node.mesh === undefined || velm(entry.node).kind === 'annotation') continue;
+        for (const primitive of json.meshes[entry.node.mesh].primitives) {
+            if (isLine(primitive)) segments.push(...gltf.lineSegments(model, primitive, entry.world));
+        }
+    }
+    if (segments.length === 0) return; // a model without edges
+    const size = Math.max(...triangles.flatMap((t) => [t.a, t.b, t.c]).map((p) => Math.hypot(...p)));
+    let inSight = 0;
+    let dark = 0;
+    for (const [a, b] of segments.filter((_, i) => i % Math.ceil(segments.length / 400) === 0)) {
+        const middle = [0, 1, 2].map((k) => (a[k] + b[k]) / 2);
+        const at = projection.toPixel(middle);
+        const [x, y] = [Math.floor(at.x), Math.floor(at.y)];
+        if (!(x > 4 && y > 4 && x < image.width - 5 && y < image.height - 5) || !clearOfAnnotations(image, x, y, 4)) continue;
+        const ray = projection.ray(x + 0.5, y + 0.5);
+        const along = ray.direction.reduce((sum, d, k) => sum + d * (middle[k] - ray.origin[k]), 0);
+        const first = hitsAlong(triangles, ray)[0];
+        if (first && first.distance < along - size * 3e-3) continue;
+        // The darkest of the model's pixels on the edge against the faces it bounds, a few
+        // pixels off it on either side (the background left out: silhouettes have it on one).
+        const [pa, pb] = [projection.toPixel(a), projection.toPixel(b)];
+        const length = Math.hypot(pb.x - pa.x, pb.y - pa.y);
+        if (length < 8) continue;
+        const across = [-(pb.y - pa.y) / length, (pb.x - pa.x) / length];
+        let onEdge = Infinity;
+        for (let dy = -1; dy <= 1; ++dy) for (let dx = -1; dx <= 1; ++dx) {
+            const p = pixel(image, x + dx, y + dy);
+            if (!near(p, BACKGROUND, 3)) onEdge = Math.min(onEdge, luminance(p));
+        }
+        let around = Infinity;
+        for (const side of [-4, 4]) {
+            const p = pixel(image, Math.round(x + across[0] * side), Math.round(y + across[1] * side));
+            if (!near(p, BACKGROUND, 3)) around = Math.min(around, luminance(p));
+        }
+        if (onEdge === Infinity || around === Infinity) continue;
+        ++inSight;
+        if (onEdge <= around * 0.7) ++dark;
+    }
+    assert.ok(inSight > 0 && dark >= inSight * 0.7, `${dark} of ${inSight} edges in sight drawn darker than the faces around them`);
 });
 
 test('each view and each capture shows its own annotations where its camera puts them, and no others', async (t) => {
