@@ -259,7 +259,7 @@ function choose(choice) {
 // Everything of the scene shown, but for the annotations not in `pids` (all when not given):
 // a choice shows what it saved, whatever was hidden in the tree before.
 function showOnly(scene, pids) {
-    const shown = pids ? new Set(pids) : null;
+    const shown = Array.isArray(pids) ? new Set(pids) : null;
     scene.traverse((object) => {
         if (object.userData.velmNode === undefined) return;
         const velm = velmOf(object);
@@ -284,6 +284,8 @@ function modelFrame(scene) {
 // (first x second) points to: a saved section's normal points at the viewer, who looks at
 // the cut face with the annotations laid in it.
 function sectionPlane(scene, clip) {
+    const triple = (v) => Array.isArray(v) && v.length === 3 && v.every(Number.isFinite);
+    if (!triple(clip.origin) || !triple(clip.first) || !triple(clip.second)) return null;
     const normal = new THREE.Vector3(...clip.first).cross(new THREE.Vector3(...clip.second));
     if (!(normal.lengthSq() > 0)) return null;
     return new THREE.Plane().setFromNormalAndCoplanarPoint(normal.normalize().negate(), new THREE.Vector3(...clip.origin))
