@@ -154,7 +154,8 @@ async function pageProjection(page, width, height) {
     };
 }
 
-// Every face of a scene as world triangles, with its PID and area.
+// Every face of a scene as world triangles (each with its normal, by its winding), with its
+// PID, material and area.
 function faces(sceneIndex = 0) {
     const list = [];
     for (const entry of gltf.sceneNodes(model, sceneIndex)) {
