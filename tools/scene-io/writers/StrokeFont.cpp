@@ -153,7 +153,7 @@ std::uint32_t NextCode(const std::string& text, std::size_t& i) {
 // then the pairs, each coordinate a character whose distance from 'R' is its value: first the
 // left and right edges of the glyph, then the strokes' points, " R" lifting the pen between
 // strokes. The font's y runs down with the baseline at 9: here x starts at the left edge and
-// y runs up from the baseline, as the Hershey fonts are drawn everywhere.
+// y runs up from the baseline, as Strokes gives them.
 bool StrokeFont::ParseGlyph(const std::string& line, Glyph* glyph, std::string& why) {
     const auto number = [&](std::size_t from, std::size_t size, int& value) {
         value = 0;
