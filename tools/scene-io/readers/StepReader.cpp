@@ -176,7 +176,8 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
     step::TessellatedContent tessellated;
     Handle(StepData_StepModel) model =
         Handle(StepData_StepModel)::DownCast(reader.Reader().WS()->Model());
-    if (model.IsNull() || !step::ReadTessellated(model, path, tessellated, error)) {
+    if (model.IsNull() ||
+        !step::ReadTessellated(model, path, tessellated, report.warnings, error)) {
         error = error.empty() ? "Open CASCADE holds no entity model" : error;
         XCAFApp_Application::GetApplication()->Close(document);
         return nullptr;
@@ -238,9 +239,7 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
             document, [&brep](const TDF_Label& label) { return brep.FacePIDs(label); }, branches,
             counts, error);
     }
-    // Annotations drawn as tessellated curves stand for the PMI only where the GD&T reader
-    // delivered none: otherwise they are the same items drawn, and would be counted twice.
-    if (built && counts.dimensions + counts.tolerances + counts.datums == 0) {
+    if (built) {
         built = step::BuildDrawnPmi(tessellated, branches, counts, colors);
     }
     std::map<std::string, std::vector<std::string>> shownBy;
@@ -355,6 +354,8 @@ Outcome ReadStepFile(const std::string& path, const ReadOptions& options, Visual
         return Outcome::kFailed;
     }
     into.document.SetUnit(scene->report.unit);
+    report.warnings.insert(report.warnings.end(), scene->report.warnings.begin(),
+                           scene->report.warnings.end());
     if (scene->report.unmeshedFaces > 0) {
         report.losses.Add("B-rep faces the mesher left without triangles",
                           scene->report.unmeshedFaces);
