@@ -21,6 +21,9 @@ struct DrawnText {
 
 struct DrawnAnnotation {
     std::string name;
+    // What it is, in words ("linear dimension"), where the file says so beside its name (the
+    // type of the callout that lists it); empty otherwise.
+    std::string kind;
     int fileId = 0; // the annotation occurrence's number in the file (#N)
     std::vector<std::vector<float>> polylines; // xyz per point
     // The filled parts (glyph strokes, arrow heads, frame fills): one triangle list, xyz per

@@ -130,7 +130,7 @@ bool BuildDrawnPmi(const TessellatedContent& content, PmiBranches& branches, Pmi
     for (const DrawnAnnotation& annotation : content.annotations) {
         const VELMString* branch = nullptr;
         const VELMString* kind = nullptr;
-        KindOfDrawn(annotation.name, branch, kind);
+        KindOfDrawn(annotation.kind.empty() ? annotation.name : annotation.kind, branch, kind);
         const VELMString pid(DrawnPID(annotation.fileId).c_str());
         VELMDefaultVisualizationPMIBodyHandle body(new (std::nothrow)
                                                        VELMDefaultVisualizationPMIBody);

@@ -5,8 +5,14 @@
 #include <fstream>
 #include <iterator>
 
+#include <Geom2d_AxisPlacement.hxx>
+#include <Geom_Axis2Placement.hxx>
 #include <StepData_StepModel.hxx>
+#include <StepGeom_Axis2Placement2d.hxx>
+#include <StepGeom_Axis2Placement3d.hxx>
+#include <StepToGeom.hxx>
 #include <TCollection_HAsciiString.hxx>
+#include <gp_Ax3.hxx>
 
 namespace velmscene {
 namespace step {
@@ -145,6 +151,30 @@ std::vector<Handle(Standard_Transient)> EntityList(const UndefinedContent& conte
     return entities;
 }
 
+bool FrameOf(const Handle(Standard_Transient) & entity, gp_Ax3& frame, bool& planar) {
+    if (auto axis = Handle(StepGeom_Axis2Placement3d)::DownCast(entity)) {
+        Handle(Geom_Axis2Placement) placement = StepToGeom::MakeAxis2Placement(axis);
+        if (placement.IsNull()) {
+            return false;
+        }
+        frame = gp_Ax3(placement->Ax2());
+        planar = false;
+        return true;
+    }
+    if (auto axis = Handle(StepGeom_Axis2Placement2d)::DownCast(entity)) {
+        Handle(Geom2d_AxisPlacement) placement = StepToGeom::MakeAxisPlacement(axis);
+        if (placement.IsNull()) {
+            return false;
+        }
+        const gp_Pnt2d origin = placement->Location();
+        const gp_Dir2d x = placement->Direction();
+        frame = gp_Ax3(gp_Pnt(origin.X(), origin.Y(), 0), gp_Dir(0, 0, 1), gp_Dir(x.X(), x.Y(), 0));
+        planar = true;
+        return true;
+    }
+    return false;
+}
+
 namespace {
 
 // The index after the quoted text that starts at at ('' stands for one quote inside).
@@ -163,14 +193,21 @@ std::size_t SkipQuoted(const std::string& text, std::size_t at) {
 
 } // namespace
 
-const std::set<std::string> FileRecords::kDroppedReferences = {"STYLED_ITEM",
-                                                               "DRAUGHTING_MODEL_ITEM_ASSOCIATION",
-                                                               "GEOMETRIC_ITEM_SPECIFIC_USAGE",
-                                                               "TESSELLATED_ANNOTATION_OCCURRENCE",
-                                                               "TESSELLATED_GEOMETRIC_SET",
-                                                               "PRESENTATION_STYLE_ASSIGNMENT",
-                                                               "PRESENTATION_LAYER_ASSIGNMENT",
-                                                               "INVISIBILITY"};
+const std::set<std::string> FileRecords::kDroppedReferences = {
+    "STYLED_ITEM",
+    "DRAUGHTING_MODEL_ITEM_ASSOCIATION",
+    "GEOMETRIC_ITEM_SPECIFIC_USAGE",
+    "TESSELLATED_ANNOTATION_OCCURRENCE",
+    "TESSELLATED_GEOMETRIC_SET",
+    "PRESENTATION_STYLE_ASSIGNMENT",
+    "PRESENTATION_LAYER_ASSIGNMENT",
+    "INVISIBILITY",
+    "PRESENTATION_VIEW",
+    "ANNOTATION_OCCURRENCE",
+    "ANNOTATION_CURVE_OCCURRENCE",
+    "ANNOTATION_FILL_AREA_OCCURRENCE",
+    "ANNOTATION_TEXT_OCCURRENCE",
+};
 
 bool FileRecords::Load(const std::string& path, const std::set<std::string>& types) {
     m_byType.clear();

@@ -15,6 +15,7 @@
 #include <StepData_UndefinedEntity.hxx>
 
 class StepData_StepModel;
+class gp_Ax3;
 
 namespace velmscene {
 namespace step {
@@ -43,6 +44,10 @@ bool Real(const UndefinedContent& content, int param, double& value);
 Handle(Standard_Transient) EntityParam(const UndefinedContent& content, int param);
 // The entities of a list parameter, in order; the members that are no entity are skipped.
 std::vector<Handle(Standard_Transient)> EntityList(const UndefinedContent& content, int param);
+
+// The frame of an axis placement, 2D (in the xy plane; planar set) or 3D; false when entity is
+// none.
+bool FrameOf(const Handle(Standard_Transient) & entity, gp_Ax3& frame, bool& planar);
 
 // The entity references of the file's simple records of the given types, by record number, in
 // their order (quoted texts skipped), read from the file's text in one pass; and the model's

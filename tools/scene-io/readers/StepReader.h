@@ -36,6 +36,7 @@ struct StepReport {
     int dimensions = 0, tolerances = 0, datums = 0, notes = 0; // PMI items by branch
     long long polylines = 0; // PMI polylines, frames and drawn annotations
     int views = 0;
+    int undrawnSymbols = 0; // pre-defined annotation symbols (arrow heads), which have no geometry
     // What the read found odd and left out, one line each naming the entity (#N).
     std::vector<std::string> warnings;
 };

@@ -12,6 +12,8 @@
 #include <StepGeom_Axis2Placement3d.hxx>
 #include <StepToGeom.hxx>
 #include <StepVisual_AnnotationOccurrence.hxx>
+#include <StepVisual_AnnotationPlane.hxx>
+#include <StepVisual_AnnotationPlaneElement.hxx>
 #include <StepVisual_CameraModelD3.hxx>
 #include <StepVisual_Colour.hxx>
 #include <StepVisual_ColourRgb.hxx>
@@ -19,6 +21,7 @@
 #include <StepVisual_DraughtingCallout.hxx>
 #include <StepVisual_DraughtingCalloutElement.hxx>
 #include <StepVisual_DraughtingModel.hxx>
+#include <StepVisual_HArray1OfAnnotationPlaneElement.hxx>
 #include <StepVisual_HArray1OfDraughtingCalloutElement.hxx>
 #include <StepVisual_StyledItem.hxx>
 #include <StepVisual_TessellatedAnnotationOccurrence.hxx>
@@ -390,7 +393,9 @@ bool IsAnnotationOccurrence(const Handle(Standard_Transient) & entity) {
         "ANNOTATION_OCCURRENCE",           "ANNOTATION_CURVE_OCCURRENCE",
         "ANNOTATION_FILL_AREA_OCCURRENCE", "ANNOTATION_TEXT_OCCURRENCE",
         "ANNOTATION_SYMBOL_OCCURRENCE",    "DRAUGHTING_ANNOTATION_OCCURRENCE"};
-    return !entity.IsNull() &&
+    // An annotation plane is an occurrence only by its type: it holds the plane the elements
+    // it lists are drawn in.
+    return !entity.IsNull() && !entity->IsKind(STANDARD_TYPE(StepVisual_AnnotationPlane)) &&
            (entity->IsKind(STANDARD_TYPE(StepVisual_AnnotationOccurrence)) ||
             entity->IsKind(STANDARD_TYPE(StepVisual_TessellatedAnnotationOccurrence)) ||
             HasPart(entity, occurrenceTypes));
@@ -403,6 +408,10 @@ void ShownOccurrences(const Handle(StepData_StepModel) & model,
     }
     if (IsAnnotationOccurrence(item)) {
         shown.push_back(model->IdentLabel(item));
+    } else if (auto plane = Handle(StepVisual_AnnotationPlane)::DownCast(item)) {
+        for (int i = 1; !plane->Elements().IsNull() && i <= plane->NbElements(); ++i) {
+            ShownOccurrences(model, plane->ElementsValue(i).Value(), shown);
+        }
     } else if (auto callout = Handle(StepVisual_DraughtingCallout)::DownCast(item)) {
         if (!callout->Contents().IsNull()) {
             for (const StepVisual_DraughtingCalloutElement& element : *callout->Contents()) {
