@@ -285,7 +285,7 @@ void ReadTessellatedItem(const AnnotationReading& reading, const Handle(Standard
     if (params) {
         TessellatedFace fill;
         std::string error;
-        if (!ReadTriangles(undefined, *params, 0, Lower(type) + " " + reading.Id(item), fill,
+        if (!ReadTriangles(undefined, *params, 0, reading.Id(item) + ": " + Lower(type), fill,
                            error)) {
             reading.warnings.push_back(error);
             return;

@@ -492,3 +492,163 @@ TEST(StepDrawnPmi, DrawingSheetAnnotationsArriveInTheModelThroughTheirViews) {
 }
 
 } // namespace
+
+namespace {
+
+// A small part (the screw) with annotations of every kind written after it, odd ones among
+// them.
+const char* const kAnnotations = R"(
+#5000=COLOUR_RGB('',1.,0.,0.);
+#5001=CURVE_STYLE('',#5002,POSITIVE_LENGTH_MEASURE(0.1),#5000);
+#5002=DRAUGHTING_PRE_DEFINED_CURVE_FONT('continuous');
+#5003=PRESENTATION_STYLE_ASSIGNMENT((#5001));
+#5010=COORDINATES_LIST('',3,((0.,0.,0.),(1.,0.,0.),(1.,1.,0.)));
+#5011=TESSELLATED_CURVE_SET('',#5010,((1,2,3)));
+#5012=TESSELLATED_GEOMETRIC_SET('',(#5011));
+#5013=TESSELLATED_ANNOTATION_OCCURRENCE('Note.1',(#5003),#5012);
+#5021=TESSELLATED_CURVE_SET('',#5010,());
+#5022=TESSELLATED_GEOMETRIC_SET('',(#5021));
+#5023=TESSELLATED_ANNOTATION_OCCURRENCE('Note.2',(#5003),#5022);
+#5040=CARTESIAN_POINT('',(10.,0.,0.));
+#5041=DIRECTION('',(0.,0.,1.));
+#5042=DIRECTION('',(0.,1.,0.));
+#5043=AXIS2_PLACEMENT_3D('',#5040,#5041,#5042);
+#5044=COMPLEX_TRIANGULATED_SURFACE_SET('',#5010,3,((0.,0.,1.)),(),((1,2,9)),());
+#5045=(GEOMETRIC_REPRESENTATION_ITEM()REPOSITIONED_TESSELLATED_ITEM(#5043)REPRESENTATION_ITEM('')TESSELLATED_GEOMETRIC_SET((#5011,#5044))TESSELLATED_ITEM());
+#5046=TESSELLATED_ANNOTATION_OCCURRENCE('Note.4',(#5003),#5045);
+#5047=COMPLEX_TRIANGULATED_SURFACE_SET('',#5010,3,((0.,0.,1.)),(),((1,2,3)),());
+#5048=(GEOMETRIC_REPRESENTATION_ITEM()REPOSITIONED_TESSELLATED_ITEM(#5043)REPRESENTATION_ITEM('')TESSELLATED_GEOMETRIC_SET((#5047))TESSELLATED_ITEM());
+#5049=TESSELLATED_ANNOTATION_OCCURRENCE('Note.6',(#5003),#5048);
+#5050=TESSELLATED_ANNOTATION_OCCURRENCE('Note.5',(#5003),#5040);
+#5060=CARTESIAN_POINT('',(0.,0.,5.));
+#5061=CARTESIAN_POINT('',(2.,0.,5.));
+#5062=CARTESIAN_POINT('',(2.,2.,5.));
+#5063=POLYLINE('',(#5060,#5061,#5062));
+#5064=ANNOTATION_CURVE_OCCURRENCE('Leader',(#5003),#5063);
+#5070=CIRCLE('',#5043,4.);
+#5071=GEOMETRIC_CURVE_SET('',(#5070));
+#5072=ANNOTATION_CURVE_OCCURRENCE('Circle',(#5003),#5071);
+#5080=TEXT_STYLE_FOR_DEFINED_FONT(#5000);
+#5081=TEXT_STYLE_WITH_BOX_CHARACTERISTICS('',#5080,(BOX_HEIGHT(3.5)));
+#5082=PRESENTATION_STYLE_ASSIGNMENT((#5081));
+#5083=DRAUGHTING_PRE_DEFINED_TEXT_FONT('ISO 3098-1 font A');
+#5084=TEXT_LITERAL('','NOTE',#5043,'baseline left',.RIGHT.,#5083);
+#5085=ANNOTATION_TEXT_OCCURRENCE('Text',(#5082),#5084);
+#5090=POLYLINE('',(#5060));
+#5091=ANNOTATION_CURVE_OCCURRENCE('Short',(#5003),#5090);
+#5095=INVISIBILITY((#5064));
+)";
+
+std::string FixturePath() {
+    const std::string scratch = std::string(VELM_SCENE_SCRATCH) + "/step";
+    std::filesystem::create_directories(scratch);
+    std::string text = FileText(StepPath("screw.step"));
+    text.insert(text.rfind("ENDSEC;"), kAnnotations);
+    const std::string path = scratch + "/annotated-screw.step";
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+bool Hidden(Node& node) {
+    VELMVisualizationAttributes* attributes = nullptr;
+    VELMVisualizationHiddenHandle hidden;
+    bool flag = false;
+    return node.GetAttributes(attributes).IsSuccess() &&
+           attributes->GetHidden(hidden).IsSuccess() && hidden->GetHidden(flag).IsSuccess() && flag;
+}
+
+// Each kind of annotation arrives as the file draws it; each odd item is left out with a
+// warning naming it, and the rest of the file is read.
+TEST(StepDrawnPmi, EveryKindArrivesAndOddItemsAreLeftOutWithAWarning) {
+    const std::string path = FixturePath();
+    std::unique_ptr<velmscene::StepScene> scene = Read(path);
+    ASSERT_TRUE(scene);
+    EXPECT_GT(scene->report.faces, 0);
+    const std::vector<std::string>& warnings = scene->report.warnings;
+    auto warned = [&warnings](const std::string& entity, const std::string& what) {
+        return std::any_of(warnings.begin(), warnings.end(), [&](const std::string& line) {
+            return line.rfind(entity + ": ", 0) == 0 && line.find(what) != std::string::npos;
+        });
+    };
+    struct Odd {
+        const char* entity;
+        const char* what;
+    };
+    for (const Odd& odd :
+         {Odd{"#5021", "holds no curves"}, Odd{"#5023", "draws nothing"},
+          Odd{"#5044", "names point 9 of 3"}, Odd{"#5040", "cannot draw a StepGeom_CartesianPoint"},
+          Odd{"#5050", "draws nothing"}, Odd{"#5090", "fewer than two points"},
+          Odd{"#5091", "draws nothing"}}) {
+        EXPECT_TRUE(warned(odd.entity, odd.what)) << odd.entity << " " << odd.what;
+    }
+    EXPECT_EQ(warnings.size(), 7u) << ::testing::PrintToString(warnings);
+
+    std::map<std::string, Node*> nodes = AnnotationNodes(*RootOf(*scene));
+    for (const char* dropped : {"TAO#5023", "TAO#5050", "TAO#5091"}) {
+        EXPECT_EQ(nodes.count(dropped), 0u) << dropped;
+    }
+    const std::vector<float> curve = {0, 0, 0, 1, 0, 0, 1, 1, 0};
+    ASSERT_EQ(nodes.count("TAO#5013"), 1u);
+    EXPECT_EQ(WirePoints(BodyOf(*nodes["TAO#5013"]), 0), curve);
+
+    // Repositioned: the placement at (10, 0, 0) turns x into y; its malformed fill is left
+    // out, its curves kept; a good fill is kept as the node's mesh.
+    ASSERT_EQ(nodes.count("TAO#5046"), 1u);
+    EXPECT_EQ(WirePoints(BodyOf(*nodes["TAO#5046"]), 0),
+              std::vector<float>({10, 0, 0, 10, 1, 0, 9, 1, 0}));
+    VELMVisualizationMeshBody* fills = nullptr;
+    EXPECT_TRUE(nodes["TAO#5046"]->GetVisualizationMeshBody(fills).IsFailure());
+    ASSERT_EQ(nodes.count("TAO#5049"), 1u);
+    ASSERT_TRUE(nodes["TAO#5049"]->GetVisualizationMeshBody(fills).IsSuccess());
+    EXPECT_EQ(velmscene::CountBody(fills).triangles, 1);
+
+    ASSERT_EQ(nodes.count("TAO#5064"), 1u);
+    EXPECT_EQ(WirePoints(BodyOf(*nodes["TAO#5064"]), 0),
+              std::vector<float>({0, 0, 5, 2, 0, 5, 2, 2, 5}));
+    EXPECT_TRUE(Hidden(*nodes["TAO#5064"]));
+    EXPECT_FALSE(Hidden(*nodes["TAO#5013"]));
+
+    // The circle, within the faces' deflection everywhere along its chords.
+    ASSERT_EQ(nodes.count("TAO#5072"), 1u);
+    const std::vector<float> circle = WirePoints(BodyOf(*nodes["TAO#5072"]), 0);
+    ASSERT_GE(circle.size(), 3u * 8);
+    const double deflection = scene->report.linearDeflection;
+    for (std::size_t k = 0; k + 5 < circle.size(); k += 3) {
+        EXPECT_NEAR(std::hypot(circle[k] - 10.0, circle[k + 1]), 4.0, 1e-5);
+        EXPECT_EQ(circle[k + 2], 0.0f);
+        const double middle = std::hypot(0.5 * (circle[k] + circle[k + 3]) - 10.0,
+                                         0.5 * (circle[k + 1] + circle[k + 4]));
+        EXPECT_LE(4.0 - middle, deflection * 1.01);
+    }
+    EXPECT_NEAR(circle[0], circle[circle.size() - 3], 1e-5);
+
+    // The text at its placement, as high as its box.
+    ASSERT_EQ(nodes.count("TAO#5085"), 1u);
+    VELMVisualizationText* text = nullptr;
+    VELMString string;
+    VELMVisualizationTextProperties* properties = nullptr;
+    VELMVisualizationColor* color = nullptr;
+    ASSERT_TRUE(BodyOf(*nodes["TAO#5085"]).GetText(0, text).IsSuccess());
+    text->GetText(string, properties, color);
+    EXPECT_EQ(string.toUTF8(), "NOTE");
+    float anchor[3], direction[3], normal[3];
+    properties->GetTextProperties(anchor, direction, normal);
+    EXPECT_EQ(std::vector<float>(anchor, anchor + 3), std::vector<float>({10, 0, 0}));
+    EXPECT_EQ(std::vector<float>(direction, direction + 3), std::vector<float>({0, 1, 0}));
+    EXPECT_EQ(std::vector<float>(normal, normal + 3), std::vector<float>({0, 0, 1}));
+    VELMVisualizationFontHandle font;
+    float height = 0;
+    ASSERT_TRUE(properties->GetFont(font).IsSuccess());
+    EXPECT_TRUE(font->GetTextHeight(height).IsSuccess());
+    EXPECT_EQ(height, 3.5f);
+
+    // The tool's reader hands the warnings on.
+    velmscene::Visualization into;
+    velmscene::Report report;
+    ASSERT_EQ(velmscene::ReadStepFile(path, velmscene::ReadOptions(), into, report),
+              velmscene::Outcome::kDone)
+        << report.error;
+    EXPECT_EQ(report.warnings, warnings);
+}
+
+} // namespace
