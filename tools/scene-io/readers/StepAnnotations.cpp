@@ -6,6 +6,8 @@
 #include <set>
 
 #include <StepData_StepModel.hxx>
+#include <StepVisual_AnnotationFillArea.hxx>
+#include <StepVisual_AnnotationFillAreaOccurrence.hxx>
 #include <StepVisual_StyledItem.hxx>
 #include <StepVisual_TessellatedAnnotationOccurrence.hxx>
 #include <TCollection_HAsciiString.hxx>
@@ -15,6 +17,7 @@
 #include "readers/StepBuild.h"
 #include "readers/StepDrawingSheet.h"
 #include "readers/StepEntities.h"
+#include "readers/StepFillAreas.h"
 #include "readers/StepStyles.h"
 #include "readers/StepTextLiterals.h"
 
@@ -205,9 +208,21 @@ int ReadAnnotationOccurrences(const Handle(StepData_StepModel) & model, double d
         CurvePolylines curves;
         std::vector<PlacedText> texts;
         std::vector<std::string> problems;
+        std::vector<float> fillXyz;
+        std::vector<int> fillTriangles;
         if (IsCurveItem(occurrence.item)) {
             DiscretiseCurves(model, occurrence.item, deflection, angularDeflection, curves);
             problems = curves.problems;
+            // A fill area is drawn filled within its boundaries, and outlined by them.
+            const bool fillArea =
+                entity->IsKind(STANDARD_TYPE(StepVisual_AnnotationFillAreaOccurrence)) ||
+                !PartOf(entity, "ANNOTATION_FILL_AREA_OCCURRENCE").IsNull() ||
+                occurrence.item->IsKind(STANDARD_TYPE(StepVisual_AnnotationFillArea));
+            std::string why;
+            if (fillArea && !curves.polylines.empty() &&
+                !FillBoundaries(curves.polylines, deflection, fillXyz, fillTriangles, why)) {
+                problems.push_back(where + why);
+            }
         } else if (IsTextItem(occurrence.item)) {
             ReadTexts(model, occurrence.item, texts, problems);
         } else {
@@ -269,6 +284,12 @@ int ReadAnnotationOccurrences(const Handle(StepData_StepModel) & model, double d
             }
             annotation.polylines.push_back(std::move(xyz));
         }
+        for (std::size_t k = 0; k + 2 < fillXyz.size(); k += 3) {
+            const std::vector<float> placed =
+                Xyz(gp_Pnt(fillXyz[k], fillXyz[k + 1], fillXyz[k + 2]).Transformed(toModel));
+            annotation.fillXyz.insert(annotation.fillXyz.end(), placed.begin(), placed.end());
+        }
+        annotation.fillTriangles = std::move(fillTriangles);
         for (const PlacedText& text : texts) {
             DrawnText drawn;
             drawn.string = text.string;

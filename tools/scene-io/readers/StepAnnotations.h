@@ -2,10 +2,11 @@
 
 // The annotation occurrences that are not tessellated, read from the file's entities: curve
 // occurrences and occurrences over curves or sets of curves (polylines, trimmed curves, circles,
-// B-splines, composite curves), text occurrences (text literals, dimension texts, composite
-// texts), each in the colour and text height of its styles. What a drawing sheet draws goes
-// into the model in the plane of the view it stands beside, and that view shows it. Items the
-// file hides (by themselves or by their layer) are marked hidden, tessellated ones included.
+// B-splines, composite curves), fill area occurrences (outlined and filled), text occurrences (text
+// literals, dimension texts, composite texts), each in the colour and text height of its styles.
+// What a drawing sheet draws goes into the model in the plane of the view it stands beside, and
+// that view shows it. Items the file hides (by themselves or by their layer) are marked hidden,
+// tessellated ones included.
 
 #include <string>
 #include <vector>

@@ -537,7 +537,48 @@ const char* const kAnnotations = R"(
 #5090=POLYLINE('',(#5060));
 #5091=ANNOTATION_CURVE_OCCURRENCE('Short',(#5003),#5090);
 #5095=INVISIBILITY((#5064));
+#5100=CARTESIAN_POINT('',(0.,0.,10.));
+#5101=CARTESIAN_POINT('',(4.,0.,10.));
+#5102=CARTESIAN_POINT('',(4.,4.,10.));
+#5103=CARTESIAN_POINT('',(0.,4.,10.));
+#5105=POLYLINE('',(#5100,#5101,#5102,#5103,#5100));
+#5110=CARTESIAN_POINT('',(1.,1.,10.));
+#5111=CARTESIAN_POINT('',(3.,1.,10.));
+#5112=CARTESIAN_POINT('',(3.,3.,10.));
+#5113=CARTESIAN_POINT('',(1.,3.,10.));
+#5115=POLYLINE('',(#5110,#5113,#5112,#5111,#5110));
+#5116=ANNOTATION_FILL_AREA('',(#5105,#5115));
+#5117=CARTESIAN_POINT('',(0.5,0.5,10.));
+#5118=ANNOTATION_FILL_AREA_OCCURRENCE('Frame',(#5003),#5116,#5117);
 )";
+
+// The triangles of a body's first face as their corners, nine floats each.
+std::vector<std::vector<float>> Triangles(VELMVisualizationMeshBody& body) {
+    std::vector<std::vector<float>> triangles;
+    VELMVisualizationMesh* mesh = nullptr;
+    VELMVisualizationPointsArray* points = nullptr;
+    VELMVisualizationTessellationArray* tessellations = nullptr;
+    VELMVisualizationColor* color = nullptr;
+    const float* xyz = nullptr;
+    int count = 0;
+    if (body.GetFace(0, mesh).IsFailure() || mesh->GetPoints(points).IsFailure() ||
+        points->GetPoints(xyz, count).IsFailure() ||
+        mesh->GetMeshDefinition(tessellations, color).IsFailure()) {
+        return triangles;
+    }
+    VELMVisualizationTessellationArray::VELMVisualizationTessellationFormat format;
+    const int* offsets = nullptr;
+    int length = 0;
+    tessellations->GetTessellationData(0, format, offsets, length);
+    for (int i = 0; i + 2 < length; i += 3) {
+        triangles.emplace_back();
+        for (int k = 0; k < 3; ++k) {
+            triangles.back().insert(triangles.back().end(), xyz + offsets[i + k],
+                                    xyz + offsets[i + k] + 3);
+        }
+    }
+    return triangles;
+}
 
 std::string FixturePath() {
     const std::string scratch = std::string(VELM_SCENE_SCRATCH) + "/step";
@@ -641,6 +682,22 @@ TEST(StepDrawnPmi, EveryKindArrivesAndOddItemsAreLeftOutWithAWarning) {
     ASSERT_TRUE(properties->GetFont(font).IsSuccess());
     EXPECT_TRUE(font->GetTextHeight(height).IsSuccess());
     EXPECT_EQ(height, 3.5f);
+
+    // The fill area: outlined by its two boundaries, filled between them.
+    ASSERT_EQ(nodes.count("TAO#5118"), 1u);
+    int outlines = 0;
+    BodyOf(*nodes["TAO#5118"]).GetWireCount(outlines);
+    EXPECT_EQ(outlines, 2);
+    ASSERT_TRUE(nodes["TAO#5118"]->GetVisualizationMeshBody(fills).IsSuccess());
+    double area = 0;
+    for (const std::vector<float>& t : Triangles(*fills)) {
+        const double ux = t[3] - t[0], uy = t[4] - t[1], vx = t[6] - t[0], vy = t[7] - t[1];
+        area += 0.5 * (ux * vy - uy * vx); // facing +z, as the boundaries run
+        const double cx = (t[0] + t[3] + t[6]) / 3, cy = (t[1] + t[4] + t[7]) / 3;
+        EXPECT_FALSE(cx > 1 && cx < 3 && cy > 1 && cy < 3) << cx << " " << cy;
+        EXPECT_EQ(t[2], 10.0f);
+    }
+    EXPECT_NEAR(area, 16.0 - 4.0, 1e-4);
 
     // The tool's reader hands the warnings on.
     velmscene::Visualization into;
