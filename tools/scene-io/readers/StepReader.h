@@ -37,8 +37,7 @@ struct StepReport {
     long long polylines = 0; // PMI polylines, frames and drawn annotations
     int views = 0;
     int undrawnSymbols = 0; // pre-defined annotation symbols (arrow heads), which have no geometry
-    // What the read found odd and left out, one line each naming the entity (#N).
-    std::vector<std::string> warnings;
+    std::vector<std::string> warnings; // one line each, naming the entity as #N
 };
 
 // A read model: the geometry exporter (Root / Geometry) and the PMI exporter (Root / PMI, the
