@@ -230,7 +230,7 @@ int ReadAnnotationOccurrences(const Handle(StepData_StepModel) & model, double d
             problems.push_back("#" + std::to_string(model->IdentLabel(occurrence.item)) +
                                ": an annotation occurrence cannot draw a " +
                                (undefined.IsNull() ? occurrence.item->DynamicType()->Name()
-                                                   : Lower(undefined->StepType())));
+                                                   : TypeInWords(undefined->StepType())));
         }
         warnings.insert(warnings.end(), problems.begin(), problems.end());
         if (curves.polylines.empty() && texts.empty()) {

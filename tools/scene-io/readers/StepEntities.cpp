@@ -17,6 +17,14 @@
 namespace velmscene {
 namespace step {
 
+std::string TypeInWords(const std::string& type) {
+    std::string words = type;
+    for (char& c : words) {
+        c = c == '_' ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return words;
+}
+
 Handle(Undefined) PartOf(const Handle(Standard_Transient) & entity, const char* type) {
     for (Handle(Undefined) part = Handle(Undefined)::DownCast(entity); !part.IsNull();
          part = part->Next()) {

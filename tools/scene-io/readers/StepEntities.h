@@ -23,6 +23,9 @@ namespace step {
 using Undefined = StepData_UndefinedEntity;
 using UndefinedContent = Handle(Interface_UndefinedContent);
 
+// An entity type in words: "complex triangulated surface set".
+std::string TypeInWords(const std::string& type);
+
 // The part of type type (upper case) of an undefined entity, simple or complex; null when it
 // has none.
 Handle(Undefined) PartOf(const Handle(Standard_Transient) & entity, const char* type);

@@ -285,13 +285,13 @@ void ReadTessellatedItem(const AnnotationReading& reading, const Handle(Standard
     if (params) {
         TessellatedFace fill;
         std::string error;
-        if (!ReadTriangles(undefined, *params, 0, reading.Id(item) + ": " + Lower(type), fill,
+        if (!ReadTriangles(undefined, *params, 0, reading.Id(item) + ": " + TypeInWords(type), fill,
                            error)) {
             reading.warnings.push_back(error);
             return;
         }
         if (fill.triangles.empty()) {
-            reading.Warn(item, Lower(type) + " holds no triangles");
+            reading.Warn(item, TypeInWords(type) + " holds no triangles");
             return;
         }
         const int first = static_cast<int>(annotation.fillXyz.size() / 3);
@@ -327,7 +327,7 @@ void ReadTessellatedItem(const AnnotationReading& reading, const Handle(Standard
             reading.Warn(item, "tessellated curve set has malformed coordinates or curves");
         }
     } else {
-        reading.Warn(item, "a tessellated annotation cannot draw a " + Lower(type));
+        reading.Warn(item, "a tessellated annotation cannot draw a " + TypeInWords(type));
     }
 }
 
