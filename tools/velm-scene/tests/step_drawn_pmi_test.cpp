@@ -537,6 +537,8 @@ const char* const kAnnotations = R"(
 #5090=POLYLINE('',(#5060));
 #5091=ANNOTATION_CURVE_OCCURRENCE('Short',(#5003),#5090);
 #5095=INVISIBILITY((#5064));
+#5096=PRESENTATION_LAYER_ASSIGNMENT('hidden','',(#5072));
+#5097=INVISIBILITY((#5096));
 #5100=CARTESIAN_POINT('',(0.,0.,10.));
 #5101=CARTESIAN_POINT('',(4.,0.,10.));
 #5102=CARTESIAN_POINT('',(4.,4.,10.));
@@ -649,8 +651,10 @@ TEST(StepDrawnPmi, EveryKindArrivesAndOddItemsAreLeftOutWithAWarning) {
     EXPECT_TRUE(Hidden(*nodes["TAO#5064"]));
     EXPECT_FALSE(Hidden(*nodes["TAO#5013"]));
 
-    // The circle, within the faces' deflection everywhere along its chords.
+    // The circle, on an invisible layer, within the faces' deflection everywhere along its
+    // chords.
     ASSERT_EQ(nodes.count("TAO#5072"), 1u);
+    EXPECT_TRUE(Hidden(*nodes["TAO#5072"]));
     const std::vector<float> circle = WirePoints(BodyOf(*nodes["TAO#5072"]), 0);
     ASSERT_GE(circle.size(), 3u * 8);
     const double deflection = scene->report.linearDeflection;
