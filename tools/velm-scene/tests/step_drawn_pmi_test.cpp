@@ -284,6 +284,30 @@ TEST_P(TessellatedFiles, RepositionedAnnotationsArriveWithTheirStrokesAndFills) 
         EXPECT_TRUE(annotation.hasColor);
     }
     EXPECT_GT(filled, 0);
+
+    // Each view shows the occurrences of the callouts its draughting model lists.
+    int views = 0;
+    for (int drawing : step.OfType("DRAUGHTING_MODEL")) {
+        const Value* representation = step.Part(drawing, "REPRESENTATION");
+        std::string camera;
+        std::vector<int> shown;
+        for (const Value& item : representation->list.at(1).list) {
+            const Value* model = step.Part(Ref(item), "CAMERA_MODEL_D3");
+            model = model ? model : step.Part(Ref(item), "CAMERA_MODEL_D3_MULTI_CLIPPING");
+            if (model) {
+                camera = model->list.at(0).text;
+            } else if (const Value* callout = step.Part(Ref(item), "DRAUGHTING_CALLOUT")) {
+                for (const Value& element : callout->list.at(1).list) {
+                    shown.push_back(Ref(element));
+                }
+            }
+        }
+        if (!camera.empty()) {
+            EXPECT_EQ(content.viewAnnotations[camera], shown) << camera;
+            views += shown.empty() ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(views, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Step, TessellatedFiles,
