@@ -288,7 +288,9 @@ TEST_P(TessellatedFiles, RepositionedAnnotationsArriveWithTheirStrokesAndFills) 
     // Each view shows the occurrences of the callouts its draughting model lists.
     int views = 0;
     for (int drawing : step.OfType("DRAUGHTING_MODEL")) {
+        // A complex record's representation part, or the simple record, lists the items.
         const Value* representation = step.Part(drawing, "REPRESENTATION");
+        representation = representation ? representation : step.Part(drawing, "DRAUGHTING_MODEL");
         std::string camera;
         std::vector<int> shown;
         for (const Value& item : representation->list.at(1).list) {
