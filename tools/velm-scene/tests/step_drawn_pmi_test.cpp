@@ -578,6 +578,20 @@ const char* const kAnnotations = R"(
 #5116=ANNOTATION_FILL_AREA('',(#5105,#5115));
 #5117=CARTESIAN_POINT('',(0.5,0.5,10.));
 #5118=ANNOTATION_FILL_AREA_OCCURRENCE('Frame',(#5003),#5116,#5117);
+#5120=CARTESIAN_POINT('',(0.,0.,20.));
+#5121=CARTESIAN_POINT('',(1.,0.,20.));
+#5122=CARTESIAN_POINT('',(2.,0.,20.));
+#5123=POLYLINE('',(#5120,#5121));
+#5124=POLYLINE('',(#5122,#5121));
+#5125=DIRECTION('',(0.,1.,0.));
+#5126=VECTOR('',#5125,3.);
+#5127=LINE('',#5122,#5126);
+#5128=TRIMMED_CURVE('',#5127,(PARAMETER_VALUE(0.)),(PARAMETER_VALUE(1.)),.T.,.PARAMETER.);
+#5129=COMPOSITE_CURVE_SEGMENT(.CONTINUOUS.,.T.,#5123);
+#5130=COMPOSITE_CURVE_SEGMENT(.CONTINUOUS.,.F.,#5124);
+#5131=COMPOSITE_CURVE_SEGMENT(.CONTINUOUS.,.T.,#5128);
+#5132=COMPOSITE_CURVE('',(#5129,#5130,#5131),.F.);
+#5133=ANNOTATION_CURVE_OCCURRENCE('Chain',(#5003),#5132);
 )";
 
 // The triangles of a body's first face as their corners, nine floats each.
@@ -692,6 +706,16 @@ TEST(StepDrawnPmi, EveryKindArrivesAndOddItemsAreLeftOutWithAWarning) {
         EXPECT_LE(4.0 - middle, deflection * 1.01);
     }
     EXPECT_NEAR(circle[0], circle[circle.size() - 3], 1e-5);
+
+    // A composite curve, segment after segment, each in its sense: a polyline, a polyline
+    // run backwards, a trimmed line three long.
+    ASSERT_EQ(nodes.count("TAO#5133"), 1u);
+    const std::vector<float> chain = WirePoints(BodyOf(*nodes["TAO#5133"]), 0);
+    ASSERT_GE(chain.size(), 12u);
+    EXPECT_EQ(std::vector<float>(chain.begin(), chain.begin() + 9),
+              std::vector<float>({0, 0, 20, 1, 0, 20, 2, 0, 20}));
+    EXPECT_EQ(std::vector<float>(chain.end() - 3, chain.end()), std::vector<float>({2, 3, 20}));
+    EXPECT_NEAR(Length(chain), 5.0, 1e-6);
 
     // The text at its placement, as high as its box.
     ASSERT_EQ(nodes.count("TAO#5085"), 1u);
