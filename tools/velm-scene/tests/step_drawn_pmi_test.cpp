@@ -592,6 +592,8 @@ const char* const kAnnotations = R"(
 #5131=COMPOSITE_CURVE_SEGMENT(.CONTINUOUS.,.T.,#5128);
 #5132=COMPOSITE_CURVE('',(#5129,#5130,#5131),.F.);
 #5133=ANNOTATION_CURVE_OCCURRENCE('Chain',(#5003),#5132);
+#5140=CIRCLE('',#5043,-1.);
+#5141=ANNOTATION_CURVE_OCCURRENCE('Inside out',(#5003),#5140);
 )";
 
 // The triangles of a body's first face as their corners, nine floats each.
@@ -664,7 +666,7 @@ TEST(StepDrawnPmi, EveryKindArrivesAndOddItemsAreLeftOutWithAWarning) {
           Odd{"#5091", "draws nothing"}}) {
         EXPECT_TRUE(warned(odd.entity, odd.what)) << odd.entity << " " << odd.what;
     }
-    EXPECT_EQ(warnings.size(), 7u) << ::testing::PrintToString(warnings);
+    EXPECT_EQ(warnings.size(), 9u) << ::testing::PrintToString(warnings);
 
     std::map<std::string, Node*> nodes = AnnotationNodes(*RootOf(*scene));
     for (const char* dropped : {"TAO#5023", "TAO#5050", "TAO#5091"}) {
