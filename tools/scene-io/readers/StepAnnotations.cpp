@@ -168,17 +168,27 @@ std::map<int, std::string> CalloutKinds(const Handle(StepData_StepModel) & model
     return kinds;
 }
 
+// The name of a defined symbol's pre-defined symbol, quoted ('filled arrow'); "?" when it has
+// none.
+std::string SymbolName(const Handle(Standard_Transient) & symbol) {
+    Handle(Undefined) defined = PartOf(symbol, "DEFINED_SYMBOL");
+    Handle(Undefined) predefined = Handle(Undefined)::DownCast(
+        EntityParam(defined.IsNull() ? UndefinedContent() : defined->UndefinedContent(), 2));
+    const std::string name =
+        predefined.IsNull() ? std::string() : Text(predefined->UndefinedContent(), 1);
+    return name.empty() ? "?" : "'" + name + "'";
+}
+
 } // namespace
 
-int ReadAnnotationOccurrences(const Handle(StepData_StepModel) & model, double deflection,
-                              double angularDeflection, TessellatedContent& content,
-                              std::vector<std::string>& warnings) {
+void ReadAnnotationOccurrences(const Handle(StepData_StepModel) & model, double deflection,
+                               double angularDeflection, TessellatedContent& content,
+                               std::vector<std::string>& warnings) {
     const FileRecords& records = content.records;
     const EntityIndex entities(model);
     if (!(deflection > 0)) {
         deflection = FallbackDeflection(content);
     }
-    int symbols = 0;
     bool sheetRead = false;
     std::vector<SheetView> sheet;
     const std::set<int> sheetItems = SheetItems(model);
@@ -201,7 +211,9 @@ int ReadAnnotationOccurrences(const Handle(StepData_StepModel) & model, double d
             continue;
         }
         if (!PartOf(occurrence.item, "DEFINED_SYMBOL").IsNull()) {
-            ++symbols; // an arrow head, a plus-minus sign: named, without geometry
+            // An arrow head, a plus-minus sign: named, without geometry.
+            warnings.push_back(where + "pre-defined symbol " + SymbolName(occurrence.item) +
+                               " not drawn (the file gives it no geometry)");
             continue;
         }
         const AnnotationStyle style = StyleOf(occurrence.styles, model, records, entities);
@@ -318,7 +330,6 @@ int ReadAnnotationOccurrences(const Handle(StepData_StepModel) & model, double d
                                    [&drawn](int id) { return drawn.count(id) == 0; }),
                     shown.end());
     }
-    return symbols;
 }
 
 } // namespace step

@@ -24,11 +24,11 @@ namespace step {
 // tessellated ones read by ReadTessellated. Curves are discretised with the chordal deflection
 // (the faces'; 0 takes 0.001 of the triangulated faces' extent) and the angular one. An item
 // that is malformed, or an occurrence that draws nothing, is left out with a line in warnings
-// naming its entity. Returns the number of occurrences of pre-defined symbols (arrow heads),
-// which the file gives no geometry for and which are not drawn.
-int ReadAnnotationOccurrences(const Handle(StepData_StepModel) & model, double deflection,
-                              double angularDeflection, TessellatedContent& content,
-                              std::vector<std::string>& warnings);
+// naming its entity; so is each occurrence of a pre-defined symbol (an arrow head), which the
+// file gives no geometry for.
+void ReadAnnotationOccurrences(const Handle(StepData_StepModel) & model, double deflection,
+                               double angularDeflection, TessellatedContent& content,
+                               std::vector<std::string>& warnings);
 
 } // namespace step
 } // namespace velmscene

@@ -241,8 +241,8 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
         built = step::BuildTessellatedGeometry(tessellated, product, *geometry, report, colors);
     }
 
-    report.undrawnSymbols = step::ReadAnnotationOccurrences(
-        model, report.linearDeflection, options.angularDeflection, tessellated, report.warnings);
+    step::ReadAnnotationOccurrences(model, report.linearDeflection, options.angularDeflection,
+                                    tessellated, report.warnings);
     step::PmiBranches branches(*pmi);
     step::PmiCounts counts;
     if (built) {
@@ -366,10 +366,6 @@ Outcome ReadStepFile(const std::string& path, const ReadOptions& options, Visual
         return Outcome::kFailed;
     }
     into.document.SetUnit(scene->report.unit);
-    if (scene->report.undrawnSymbols > 0) {
-        report.losses.Add("pre-defined annotation symbols (arrow heads)",
-                          scene->report.undrawnSymbols);
-    }
     report.warnings.insert(report.warnings.end(), scene->report.warnings.begin(),
                            scene->report.warnings.end());
     if (scene->report.unmeshedFaces > 0) {

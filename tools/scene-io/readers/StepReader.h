@@ -36,7 +36,6 @@ struct StepReport {
     int dimensions = 0, tolerances = 0, datums = 0, notes = 0; // PMI items by branch
     long long polylines = 0; // PMI polylines, frames and drawn annotations
     int views = 0;
-    int undrawnSymbols = 0; // pre-defined annotation symbols (arrow heads), which have no geometry
     std::vector<std::string> warnings; // one line each, naming the entity as #N
 };
 

@@ -510,9 +510,20 @@ TEST(StepDrawnPmi, DrawingSheetAnnotationsArriveInTheModelThroughTheirViews) {
     }
     EXPECT_EQ(dimensions, 6);
 
+    // Pre-defined symbols have no geometry: each is left out with a warning.
+    const std::vector<std::string>& warnings = scene->report.warnings;
+    const std::vector<int> symbols = step.OfType("ANNOTATION_SYMBOL_OCCURRENCE");
+    EXPECT_EQ(warnings.size(), symbols.size()) << ::testing::PrintToString(warnings);
+    for (int symbol : symbols) {
+        const std::string line = "#" + std::to_string(symbol) + ": pre-defined symbol '";
+        EXPECT_TRUE(std::any_of(warnings.begin(), warnings.end(), [&line](const std::string& w) {
+            return w.rfind(line, 0) == 0;
+        })) << line;
+    }
+
     // The tool keeps its wording.
     std::string output;
-    velmscene::testing::RunTool("import '" + path + "' --allow-loss", output);
+    EXPECT_EQ(velmscene::testing::RunTool("import '" + path + "'", output), 0) << output;
     EXPECT_NE(output.find("(TAO#411): 1 polylines, 0 texts"), std::string::npos) << output;
     EXPECT_NE(output.find("(TAO#405): 0 polylines, 3 texts"), std::string::npos) << output;
 }
