@@ -44,6 +44,7 @@
 #include <XCAFDoc_ShapeTool.hxx>
 #include <XSControl_WorkSession.hxx>
 
+#include "readers/StepAnnotations.h"
 #include "readers/StepBrep.h"
 #include "readers/StepBuild.h"
 #include "readers/StepDrawnPmi.h"
@@ -141,7 +142,7 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
     }
     SilenceOpenCascade();
     // The scans of the whole entity model below only where the file names what they look for.
-    step::FileWords words(path, {"CAMERA_MODEL_D3", "TESSELLATED", "TRIANGULATED"});
+    step::FileWords words(path, {"CAMERA_MODEL_D3", "TESSELLATED", "TRIANGULATED", "ANNOTATION"});
     STEPCAFControl_Reader reader;
     ConfigureReader(reader);
     // Validation properties and materials: the visualization holds neither.
@@ -194,20 +195,13 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
     Handle(StepData_StepModel) model =
         Handle(StepData_StepModel)::DownCast(reader.Reader().WS()->Model());
     const bool anyTessellated = words.Has("TESSELLATED") || words.Has("TRIANGULATED") ||
-                                words.Has("CAMERA_MODEL_D3");
-    if (model.IsNull() ||
-        (anyTessellated && !step::ReadTessellated(model, path, tessellated, error))) {
+                                words.Has("ANNOTATION") || words.Has("CAMERA_MODEL_D3");
+    if (model.IsNull() || (anyTessellated && !step::ReadTessellated(model, path, tessellated,
+                                                                    report.warnings, error))) {
         error = error.empty() ? "Open CASCADE holds no entity model" : error;
         XCAFApp_Application::GetApplication()->Close(document);
         return nullptr;
     }
-
-    // Nothing more is read from the entities: they and the transfer's results go before the
-    // meshing needs the memory.
-    entities.Nullify();
-    model.Nullify();
-    step::ReleaseEntities(reader);
-    step::MarkPhase("transfer");
 
     TDF_LabelSequence freeShapes;
     XCAFDoc_DocumentTool::ShapeTool(document->Main())->GetFreeShapes(freeShapes);
@@ -246,6 +240,19 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
         const double largest = std::max({xmax - xmin, ymax - ymin, zmax - zmin});
         report.linearDeflection =
             options.linearDeflection > 0 ? options.linearDeflection : 0.001 * largest;
+    }
+    // Before the meshing, with its deflection, so that the entities can go first (below).
+    if (words.Has("ANNOTATION")) {
+        step::ReadAnnotationOccurrences(model, report.linearDeflection, options.angularDeflection,
+                                        tessellated, report.warnings);
+    }
+    // Nothing more is read from the entities: they and the transfer's results go before the
+    // meshing needs the memory.
+    entities.Nullify();
+    model.Nullify();
+    step::ReleaseEntities(reader);
+    step::MarkPhase("transfer");
+    if (anyFace) {
         MeshShapes(all, report.linearDeflection, options);
         step::MarkPhase("mesh");
         built = brep.Build(freeShapes, *geometry);
@@ -266,9 +273,7 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
             document, [&brep](const TDF_Label& label) { return brep.FacePIDs(label); }, branches,
             counts, error);
     }
-    // Annotations drawn as tessellated curves stand for the PMI only where the GD&T reader
-    // delivered none: otherwise they are the same items drawn, and would be counted twice.
-    if (built && counts.dimensions + counts.tolerances + counts.datums == 0) {
+    if (built) {
         built = step::BuildDrawnPmi(tessellated, branches, counts, colors);
     }
     std::map<std::string, std::vector<std::string>> shownBy;
