@@ -38,10 +38,12 @@
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
+#include <Transfer_TransientProcess.hxx>
 #include <XCAFApp_Application.hxx>
 #include <XCAFDoc_ColorTool.hxx>
 #include <XCAFDoc_DocumentTool.hxx>
 #include <XCAFDoc_ShapeTool.hxx>
+#include <XSControl_TransferReader.hxx>
 #include <XSControl_WorkSession.hxx>
 
 #include "readers/StepBrep.h"
@@ -211,12 +213,14 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
     step::ColorCache colors;
     step::BrepBuilder brep(document, report, error);
     bool built = true;
+    double diagonal = 0.0;
     if (anyFace) {
         Bnd_Box box;
         BRepBndLib::Add(all, box);
         double xmin, ymin, zmin, xmax, ymax, zmax;
         box.Get(xmin, ymin, zmin, xmax, ymax, zmax);
         const double largest = std::max({xmax - xmin, ymax - ymin, zmax - zmin});
+        diagonal = std::sqrt(box.SquareExtent());
         report.linearDeflection =
             options.linearDeflection > 0 ? options.linearDeflection : 0.001 * largest;
         MeshShapes(all, report.linearDeflection, options);
@@ -233,15 +237,22 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
 
     step::PmiBranches branches(*pmi);
     step::PmiCounts counts;
+    step::SemanticKinds drawnKinds;
     if (built) {
-        built = step::BuildSemanticPmi(
-            document, [&brep](const TDF_Label& label) { return brep.FacePIDs(label); }, branches,
-            counts, error);
+        step::SemanticSources sources;
+        sources.path = path;
+        sources.model = model;
+        sources.process = reader.Reader().WS()->TransferReader()->TransientProcess();
+        sources.document = document;
+        sources.facePIDs = [&brep](const TDF_Label& label) { return brep.FacePIDs(label); };
+        sources.diagonal = diagonal;
+        built = step::BuildSemanticPmi(sources, branches, counts, scene->extras, drawnKinds,
+                                       report.warnings, error);
     }
-    // Annotations drawn as tessellated curves stand for the PMI only where the GD&T reader
-    // delivered none: otherwise they are the same items drawn, and would be counted twice.
-    if (built && counts.dimensions + counts.tolerances + counts.datums == 0) {
-        built = step::BuildDrawnPmi(tessellated, branches, counts, colors);
+    // The file's drawings are what is drawn; the semantic items they draw travel with them.
+    if (built) {
+        built = step::BuildDrawnPmi(tessellated, branches, counts, colors) &&
+                step::NameDrawnBySemantic(*pmi, drawnKinds);
     }
     std::map<std::string, std::vector<std::string>> shownBy;
     for (const auto& view : tessellated.viewAnnotations) {
@@ -355,6 +366,9 @@ Outcome ReadStepFile(const std::string& path, const ReadOptions& options, Visual
         return Outcome::kFailed;
     }
     into.document.SetUnit(scene->report.unit);
+    into.extras = std::move(scene->extras);
+    report.warnings.insert(report.warnings.end(), scene->report.warnings.begin(),
+                           scene->report.warnings.end());
     if (scene->report.unmeshedFaces > 0) {
         report.losses.Add("B-rep faces the mesher left without triangles",
                           scene->report.unmeshedFaces);
