@@ -35,8 +35,13 @@ bool InPlane(const gp_Vec& v, const gp_Dir& n, gp_Dir& out) {
     return true;
 }
 
-// The world axis most nearly across m: the normal of a plane that holds m.
-gp_Dir NormalAcross(const gp_Dir& m) {
+// The normal of a plane that holds m, as near the facing side as such a plane can be.
+gp_Dir NormalAcross(const gp_Dir& m, const Facing& facing) {
+    gp_Dir normal;
+    if (InPlane(gp_Vec(facing.normal), m, normal) && std::fabs(facing.normal.Dot(m)) < 0.9) {
+        return normal;
+    }
+    // Looking along m: the world axis most nearly across it.
     const gp_Dir axes[] = {gp_Dir(0, 0, 1), gp_Dir(0, 1, 0), gp_Dir(1, 0, 0)};
     const gp_Dir* best = &axes[0];
     for (const gp_Dir& axis : axes) {
@@ -44,7 +49,6 @@ gp_Dir NormalAcross(const gp_Dir& m) {
             best = &axis;
         }
     }
-    gp_Dir normal;
     return InPlane(gp_Vec(*best), m, normal) ? normal : *best;
 }
 
@@ -165,7 +169,8 @@ std::string Joined(const std::vector<std::string>& cells) {
 // dimension line, which has an arrow at each end and the text above its middle (or at the
 // file's text position, reached by the dimension line extended).
 bool LinearDimension(Drawing& drawing, const SemanticItem& item, const gp_Pnt& p1, const gp_Pnt& p2,
-                     bool hasMeasure, const gp_Dir& measured, double height, TextPlacer& placer) {
+                     bool hasMeasure, const gp_Dir& measured, const Facing& facing, double height,
+                     TextPlacer& placer) {
     const std::string& text = item.cells.front();
     const double width = TextWidth(text, height);
     Plane plane;
@@ -190,7 +195,7 @@ bool LinearDimension(Drawing& drawing, const SemanticItem& item, const gp_Pnt& p
         if (hasMeasure) {
             m = gp_Vec(measured).Dot(gp_Vec(p1, p2)) < 0 ? measured.Reversed() : measured;
         }
-        plane.normal = NormalAcross(m);
+        plane.normal = NormalAcross(m, facing);
         InPlane(gp_Vec(m), plane.normal, m);
         plane.direction = m;
         plane.origin = p1;
@@ -200,6 +205,11 @@ bool LinearDimension(Drawing& drawing, const SemanticItem& item, const gp_Pnt& p
     const gp_Pnt q2 = ProjectToPlane(p2, plane.origin, n);
     const gp_Dir o = n.Crossed(m);
     double offset = item.placed ? gp_Vec(q1, plane.origin).Dot(gp_Vec(o)) : 3.0 * height;
+    // A text written along its line stands on it: the line runs just below the text.
+    const double along = n.Crossed(plane.direction).Dot(o);
+    if (item.placed && std::fabs(along) > 0.7) {
+        offset -= 0.4 * height * along;
+    }
     if (std::fabs(offset) < height) {
         offset = offset < 0 ? -2.0 * height : 2.0 * height;
     }
@@ -232,7 +242,9 @@ bool LinearDimension(Drawing& drawing, const SemanticItem& item, const gp_Pnt& p
         }
     } else {
         // Read from below or from the right: the text runs along u or against it.
-        if (u.Dot(gp_Dir(1, 1, 1)) < -1e-9) {
+        if (u.Dot(facing.right) < -1e-9 ||
+            (std::fabs(u.Dot(facing.right)) <= 1e-9 &&
+             n.Crossed(u).Dot(facing.normal.Crossed(facing.right)) < 0)) {
             direction = u.Reversed();
         }
         const gp_Dir up = n.Crossed(direction);
@@ -260,31 +272,38 @@ bool LinearDimension(Drawing& drawing, const SemanticItem& item, const gp_Pnt& p
 // A diameter or radius of a cylinder: the line across (or from the axis to) the circle with
 // its arrows, on to the text.
 bool CircleDimension(Drawing& drawing, const SemanticItem& item, const FeatureGeometry& feature,
-                     double height, TextPlacer& placer) {
+                     const Facing& facing, double height, TextPlacer& placer) {
     const std::string& text = item.cells.front();
     const double width = TextWidth(text, height);
     const gp_Pnt centre = feature.axis.Location();
-    gp_Dir n = feature.axis.Direction();
+    const gp_Dir axis = feature.axis.Direction();
+    // Out from the axis towards the face itself (a hole's half, an arc's middle).
     gp_Dir u;
+    if (!InPlane(gp_Vec(centre, feature.surface), axis, u) &&
+        !InPlane(gp_Vec(facing.right), axis, u)) {
+        InPlane(gp_Vec(facing.normal), axis, u);
+    }
     gp_Pnt anchor;
-    gp_Dir direction;
+    gp_Dir direction, n;
     if (item.placed) {
         anchor = gp_Pnt(item.origin[0], item.origin[1], item.origin[2]);
-        n = DirOf(item.normal, n);
+        n = DirOf(item.normal, axis);
         direction = DirOf(item.direction, gp_Dir(1, 0, 0));
-        if (!InPlane(gp_Vec(centre, anchor), feature.axis.Direction(), u)) {
-            u = direction;
-        }
+        InPlane(gp_Vec(centre, anchor), axis, u);
     } else {
-        if (!InPlane(gp_Vec(1, 1, 0), n, u)) {
-            InPlane(gp_Vec(1, 0, 1), n, u);
-        }
-        direction = u;
+        n = NormalAcross(u, facing);
+        direction = u.Dot(facing.right) < 0 ? u.Reversed() : u;
     }
-    const gp_Pnt a = item.radius ? centre : Along(centre, u, -feature.radius);
+    // A radius from near the axis (a long one from a few heights inside the surface), a
+    // diameter across.
     const gp_Pnt b = Along(centre, u, feature.radius);
+    const gp_Pnt a = item.radius ? Along(b, u, -std::min(feature.radius, 6.0 * height))
+                                 : Along(centre, u, -feature.radius);
     if (!item.placed) {
         anchor = Along(b, u, 1.5 * height);
+        if (direction.Dot(u) < 0) {
+            anchor = Along(anchor, direction, -width);
+        }
         anchor = placer.Place(anchor, direction, n, width, height, true);
     } else {
         placer.Place(anchor, direction, n, width, height, false);
@@ -296,9 +315,12 @@ bool CircleDimension(Drawing& drawing, const SemanticItem& item, const FeatureGe
 }
 
 // Where a frame or a label goes when the file does not say: beside its feature, up and to
-// the right in the world's XY plane.
-Plane FramePlane(const SemanticItem& item, const gp_Pnt& feature, double height) {
+// the right, facing the facing side.
+Plane FramePlane(const SemanticItem& item, const gp_Pnt& feature, const Facing& facing,
+                 double height) {
     Plane plane;
+    plane.normal = facing.normal;
+    plane.direction = facing.right;
     if (item.placed) {
         plane.origin = gp_Pnt(item.origin[0], item.origin[1], item.origin[2]);
         plane.normal = DirOf(item.normal, gp_Dir(0, 0, 1));
@@ -325,10 +347,8 @@ gp_Pnt TextPlacer::Place(const gp_Pnt& anchor, const gp_Dir& direction, const gp
 
 bool TextPlacer::Overlaps(const Box& box) const {
     for (const Box& other : m_boxes) {
-        // Only texts of one plane can cover each other.
-        if (std::fabs(other.normal.Dot(box.normal)) < 0.99 ||
-            std::fabs(gp_Vec(box.anchor, other.anchor).Dot(gp_Vec(box.normal))) >
-                std::max(box.height, other.height)) {
+        // Texts facing the same way cover each other in a view along that way, at any depth.
+        if (std::fabs(other.normal.Dot(box.normal)) < 0.99) {
             continue;
         }
         // Two rectangles of a plane overlap unless their shadows on one of their four sides'
@@ -377,9 +397,9 @@ double TextWidth(const std::string& utf8, double height) {
     return 0.9 * height * static_cast<double>(characters);
 }
 
-bool BuildPresentation(const SemanticItem& item, const FeatureGeometry& feature, double height,
-                       TextPlacer& placer, VELMDefaultVisualizationPMIBody& body,
-                       long long& polylines) {
+bool BuildPresentation(const SemanticItem& item, const FeatureGeometry& feature,
+                       const Facing& facing, double height, TextPlacer& placer,
+                       VELMDefaultVisualizationPMIBody& body, long long& polylines) {
     Drawing drawing(body, polylines);
     if (item.cells.empty()) {
         return true;
@@ -389,17 +409,17 @@ bool BuildPresentation(const SemanticItem& item, const FeatureGeometry& feature,
                               : feature.points.front();
     if (item.branch == SemanticItem::Branch::kDimension) {
         if ((item.radius || item.diameter) && feature.cylinder) {
-            return CircleDimension(drawing, item, feature, height, placer);
+            return CircleDimension(drawing, item, feature, facing, height, placer);
         }
         if (feature.points.size() >= 2) {
             return LinearDimension(drawing, item, feature.points[0], feature.points[1],
-                                   feature.planar, feature.planeNormal, height, placer);
+                                   feature.planar, feature.planeNormal, facing, height, placer);
         }
     }
     // A frame (tolerance, datum, or a dimension with a single feature) on a leader.
     const bool framed = item.branch != SemanticItem::Branch::kDimension;
     std::vector<std::string> cells = item.cells;
-    Plane plane = FramePlane(item, target, height);
+    Plane plane = FramePlane(item, target, facing, height);
     const double width = framed ? FrameWidth(cells, height) : TextWidth(cells.front(), height);
     const double boxHeight = framed ? 2.0 * height : height;
     plane.origin =

@@ -26,13 +26,22 @@ struct FeatureGeometry {
     bool cylinder = false;
     gp_Ax1 axis;
     double radius = 0.0;
+    gp_Pnt surface; // the cylinder's centre of area, on its surface
     // The normal of the first planar feature, if one is: a distance to it is measured along it.
     bool planar = false;
     gp_Dir planeNormal;
 };
 
+// The side generated annotations face where the file places none: towards the viewer of the
+// file's first saved view (its right the texts' direction), else the world's +Z.
+struct Facing {
+    gp_Dir normal{0, 0, 1};
+    gp_Dir right{1, 0, 0};
+};
+
 // The boxes of the texts placed so far: a box is moved along its plane's up direction until it
-// overlaps none of the same plane.
+// overlaps none of those facing the same way, wherever they stand along that way (a view
+// along it would show them on one another).
 class TextPlacer {
 public:
     // The anchor at which a text of width and height (from its anchor along direction and up =
@@ -56,9 +65,9 @@ double TextWidth(const std::string& utf8, double height);
 
 // Adds the item's drawing to body: polylines (counted in polylines) and one text (a frame's
 // cells joined by the library's separator) of the given height. False when memory runs out.
-bool BuildPresentation(const SemanticItem& item, const FeatureGeometry& feature, double height,
-                       TextPlacer& placer, VELMDefaultVisualizationPMIBody& body,
-                       long long& polylines);
+bool BuildPresentation(const SemanticItem& item, const FeatureGeometry& feature,
+                       const Facing& facing, double height, TextPlacer& placer,
+                       VELMDefaultVisualizationPMIBody& body, long long& polylines);
 
 } // namespace step
 } // namespace velmscene

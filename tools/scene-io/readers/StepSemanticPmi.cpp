@@ -1,6 +1,7 @@
 #include "readers/StepSemanticPmi.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -22,6 +23,7 @@
 #include <StepRepr_ShapeAspect.hxx>
 #include <StepRepr_ShapeAspectRelationship.hxx>
 #include <TDF_Label.hxx>
+#include <TDF_LabelSequence.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Face.hxx>
@@ -29,6 +31,9 @@
 #include <Transfer_TransientProcess.hxx>
 #include <XCAFDoc_DocumentTool.hxx>
 #include <XCAFDoc_ShapeTool.hxx>
+#include <XCAFDoc_View.hxx>
+#include <XCAFDoc_ViewTool.hxx>
+#include <XCAFView_Object.hxx>
 #include <gp_Cylinder.hxx>
 #include <gp_Pln.hxx>
 
@@ -217,11 +222,14 @@ private:
     std::map<int, std::vector<int>> m_members;
 };
 
-// A point on a face: its centre of area, or for a cylinder the point of its axis nearest it.
-gp_Pnt PointOn(const TopoDS_Face& face, bool& cylinder, gp_Ax1& axis, double& radius) {
+// A point on a face: its centre of area (area), or for a cylinder the point of its axis
+// nearest it.
+gp_Pnt PointOn(const TopoDS_Face& face, bool& cylinder, gp_Ax1& axis, double& radius,
+               gp_Pnt& area) {
     GProp_GProps properties;
     BRepGProp::SurfaceProperties(face, properties);
     gp_Pnt centre = properties.CentreOfMass();
+    area = centre;
     BRepAdaptor_Surface surface(face);
     cylinder = surface.GetType() == GeomAbs_Cylinder;
     if (cylinder) {
@@ -258,6 +266,27 @@ std::vector<std::string> PIDsOf(const SemanticSources& sources,
     return pids;
 }
 
+// Generated annotations face the viewer of the file's first saved view.
+Facing FacingOf(const Handle(TDocStd_Document) & document) {
+    Facing facing;
+    TDF_LabelSequence labels;
+    XCAFDoc_DocumentTool::ViewTool(document->Main())->GetViewLabels(labels);
+    for (const TDF_Label& label : labels) {
+        Handle(XCAFDoc_View) view;
+        if (!label.FindAttribute(XCAFDoc_View::GetID(), view) || view->GetObject().IsNull()) {
+            continue;
+        }
+        const gp_Dir look = view->GetObject()->ViewDirection();
+        const gp_Dir up = view->GetObject()->UpDirection();
+        if (std::fabs(look.Dot(up)) < 0.99) {
+            facing.normal = look.Reversed();
+            facing.right = gp_Dir(gp_Vec(look).Crossed(gp_Vec(up)));
+            break;
+        }
+    }
+    return facing;
+}
+
 const VELMString& BranchOf(SemanticItem::Branch branch) {
     switch (branch) {
     case SemanticItem::Branch::kTolerance:
@@ -285,6 +314,7 @@ bool BuildSemanticPmi(const SemanticSources& sources, PmiBranches& branches, Pmi
     const AspectGeometry aspects(sources);
     const double fallbackHeight = sources.diagonal > 0 ? sources.diagonal / 40.0 : 2.5;
     TextPlacer placer;
+    const Facing facing = FacingOf(sources.document);
     error = "out of memory for the PMI";
     // Texts the file places go first, so that generated ones keep clear of them.
     std::stable_partition(items.begin(), items.end(),
@@ -305,15 +335,17 @@ bool BuildSemanticPmi(const SemanticSources& sources, PmiBranches& branches, Pmi
             bool cylinder = false;
             gp_Ax1 axis;
             double radius = 0;
-            feature.points.push_back(PointOn(faces.front(), cylinder, axis, radius));
+            gp_Pnt area;
+            feature.points.push_back(PointOn(faces.front(), cylinder, axis, radius, area));
             if (i == 0 && cylinder) {
                 feature.cylinder = true;
                 feature.axis = axis;
                 feature.radius = radius;
+                feature.surface = area;
             }
             // A size of two faces (a width, a thickness) is measured between them.
             if (item.aspects.size() == 1 && faces.size() >= 2) {
-                feature.points.push_back(PointOn(faces.back(), cylinder, axis, radius));
+                feature.points.push_back(PointOn(faces.back(), cylinder, axis, radius, area));
             }
             if (!feature.planar) {
                 BRepAdaptor_Surface surface(faces.front());
@@ -344,7 +376,7 @@ bool BuildSemanticPmi(const SemanticSources& sources, PmiBranches& branches, Pmi
             return false;
         }
         const double height = item.textHeight > 0 ? item.textHeight : fallbackHeight;
-        if (!BuildPresentation(item, feature, height, placer, *body, counts.polylines)) {
+        if (!BuildPresentation(item, feature, facing, height, placer, *body, counts.polylines)) {
             return false;
         }
         for (const std::string& face : item.content.appliesTo) {

@@ -279,16 +279,11 @@ double Dot(const float* a, const float* b) {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
-// True when two texts of one plane cover each other: each the rectangle from its anchor along
-// its direction (its width) and up (its height); two rectangles are apart when their shadows on
-// one of their sides' directions are.
+// True when two texts facing the same way cover each other in a view along that way: each the
+// rectangle from its anchor along its direction (its width) and up (its height); two
+// rectangles are apart when their shadows on one of their sides' directions are.
 bool Cover(const PlacedText& a, const PlacedText& b) {
     if (std::fabs(Dot(a.normal, b.normal)) < 0.99) {
-        return false;
-    }
-    const float offset[3] = {b.anchor[0] - a.anchor[0], b.anchor[1] - a.anchor[1],
-                             b.anchor[2] - a.anchor[2]};
-    if (std::fabs(Dot(offset, a.normal)) > std::max(a.height, b.height)) {
         return false;
     }
     auto corners = [](const PlacedText& t) {
