@@ -1,8 +1,10 @@
 #include "readers/StepSemanticValues.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 #include <Interface_UndefinedContent.hxx>
@@ -55,6 +57,7 @@
 #include <StepRepr_HArray1OfRepresentationItem.hxx>
 #include <StepRepr_MeasureRepresentationItem.hxx>
 #include <StepRepr_ReprItemAndMeasureWithUnitAndQRI.hxx>
+#include <StepRepr_RepresentationMap.hxx>
 #include <StepRepr_ShapeAspectRelationship.hxx>
 #include <StepRepr_ValueRange.hxx>
 #include <StepShape_AngularLocation.hxx>
@@ -596,6 +599,28 @@ bool ReadTolerance(const Handle(StepData_StepModel) & model,
 
 // The annotation occurrences an association's identified item stands for: the item itself,
 // or the contents of a callout.
+// The part of the given type of an entity Open CASCADE leaves undefined (the entity itself
+// when it is not complex), or null.
+Handle(Interface_UndefinedContent)
+    PartOf(const Handle(Standard_Transient) & entity, const char* type) {
+    for (Handle(Undefined) part = Handle(Undefined)::DownCast(entity); !part.IsNull();
+         part = part->Next()) {
+        if (std::strcmp(part->StepType(), type) == 0) {
+            return part->UndefinedContent();
+        }
+    }
+    return Handle(Interface_UndefinedContent)();
+}
+
+Handle(Standard_Transient)
+    EntityParam(const Handle(Interface_UndefinedContent) & content, int param) {
+    return !content.IsNull() && param <= content->NbParams() && content->IsParamEntity(param)
+               ? content->ParamEntity(param)
+               : Handle(Standard_Transient)();
+}
+
+// The annotation occurrences an association's identified item stands for: the item itself,
+// or the contents of a callout (typed, or a complex instance Open CASCADE leaves undefined).
 void DrawnOccurrences(const Handle(StepData_StepModel) & model,
                       const Handle(Standard_Transient) & identified, std::vector<int>& drawn) {
     if (Handle(StepVisual_DraughtingCallout) callout =
@@ -606,10 +631,44 @@ void DrawnOccurrences(const Handle(StepData_StepModel) & model,
                 drawn.push_back(model->IdentLabel(element));
             }
         }
+    } else if (Handle(Interface_UndefinedContent) contents =
+                   PartOf(identified, "DRAUGHTING_CALLOUT")) {
+        Handle(Undefined) list = Handle(Undefined)::DownCast(EntityParam(contents, 1));
+        if (!list.IsNull()) {
+            const Handle(Interface_UndefinedContent)& members = list->UndefinedContent();
+            for (int i = 1; i <= members->NbParams(); ++i) {
+                if (members->IsParamEntity(i)) {
+                    drawn.push_back(model->IdentLabel(members->ParamEntity(i)));
+                }
+            }
+        }
     } else if (identified->IsKind(STANDARD_TYPE(StepVisual_AnnotationOccurrence)) ||
-               identified->IsKind(STANDARD_TYPE(StepVisual_TessellatedAnnotationOccurrence))) {
+               identified->IsKind(STANDARD_TYPE(StepVisual_TessellatedAnnotationOccurrence)) ||
+               !PartOf(identified, "ANNOTATION_OCCURRENCE").IsNull()) {
         drawn.push_back(model->IdentLabel(identified));
     }
+}
+
+// The kind a callout of curves says a dimension is (AP214 draws dimensions so).
+const VELMString* CalloutKind(const Handle(Standard_Transient) & callout, const char*& words) {
+    static const struct {
+        const char* type;
+        const VELMString* kind;
+        const char* words;
+    } kinds[] = {
+        {"LINEAR_DIMENSION", &Node::VELM_VIS_NODE_DIMENSION_LINEAR, "linear dimension"},
+        {"ANGULAR_DIMENSION", &Node::VELM_VIS_NODE_DIMENSION_ANGLE, "angular dimension"},
+        {"DIAMETER_DIMENSION", &Node::VELM_VIS_NODE_DIMENSION_DIAMETER, "diameter dimension"},
+        {"RADIUS_DIMENSION", &Node::VELM_VIS_NODE_DIMENSION_RADIUS, "radius dimension"},
+        {"CURVE_DIMENSION", &Node::VELM_VIS_NODE_DIMENSION_LENGTH, "curve length dimension"},
+    };
+    for (const auto& kind : kinds) {
+        if (!PartOf(callout, kind.type).IsNull()) {
+            words = kind.words;
+            return kind.kind;
+        }
+    }
+    return nullptr;
 }
 
 bool Direction(const Handle(StepGeom_Direction) & direction, double out[3]) {
@@ -664,7 +723,7 @@ std::string FormatNumber(double value, int decimals) {
     if (decimals >= 0 && decimals <= 12) {
         std::snprintf(text, sizeof text, "%.*f", decimals, value);
     } else {
-        std::snprintf(text, sizeof text, "%g", value);
+        std::snprintf(text, sizeof text, "%.15g", value);
     }
     return text;
 }
@@ -677,6 +736,8 @@ std::vector<SemanticItem> ReadSemanticItems(const Handle(StepData_StepModel) & m
     std::map<const Standard_Transient*, std::string> zoneForms;
     std::map<const Standard_Transient*, std::vector<int>> drawnBy;
     std::map<const Standard_Transient*, Handle(Undefined)> placeholders;
+    std::map<const Standard_Transient*, std::vector<Handle(Standard_Transient)>> textCallouts;
+    std::map<const Standard_Transient*, std::vector<Handle(Standard_Transient)>> relatedCallouts;
     std::vector<Handle(Standard_Transient)> order;
     const int count = model->NbEntities();
     for (int number = 1; number <= count; ++number) {
@@ -723,6 +784,33 @@ std::vector<SemanticItem> ReadSemanticItems(const Handle(StepData_StepModel) & m
         } else if (auto undefined = Handle(Undefined)::DownCast(entity)) {
             const std::string type = undefined->StepType();
             const Handle(Interface_UndefinedContent)& content = undefined->UndefinedContent();
+            // A dimension's text (a text literal and a mapped item) maps the dimension's
+            // representation onto the callout of the text: (..., mapping source, target).
+            if (!PartOf(entity, "DIMENSION_TEXT_ASSOCIATIVITY").IsNull()) {
+                Handle(Interface_UndefinedContent) mapped = PartOf(entity, "MAPPED_ITEM");
+                const int first = mapped.IsNull() ? 7 : 1;
+                if (mapped.IsNull()) {
+                    mapped = content;
+                }
+                auto map = Handle(StepRepr_RepresentationMap)::DownCast(EntityParam(mapped, first));
+                const Handle(Standard_Transient) target = EntityParam(mapped, first + 1);
+                if (map.IsNull() || map->MappedRepresentation().IsNull() || target.IsNull()) {
+                    warnings.push_back("dimension text " + Where(model, entity) +
+                                       " maps no representation onto a callout: left out");
+                } else {
+                    textCallouts[map->MappedRepresentation().get()].push_back(target);
+                }
+            }
+            // The callout of a dimension's text and the callout of its curves.
+            if (Handle(Interface_UndefinedContent) relation =
+                    PartOf(entity, "DIMENSION_CALLOUT_RELATIONSHIP")) {
+                const Handle(Standard_Transient) a = EntityParam(relation, 3);
+                const Handle(Standard_Transient) b = EntityParam(relation, 4);
+                if (!a.IsNull() && !b.IsNull()) {
+                    relatedCallouts[a.get()].push_back(b);
+                    relatedCallouts[b.get()].push_back(a);
+                }
+            }
             // (name, description, definition, used representation, identified item,
             // placeholder): a semantic item placed without being drawn.
             if (type == "DRAUGHTING_MODEL_ITEM_ASSOCIATION_WITH_PLACEHOLDER" &&
@@ -820,12 +908,32 @@ std::vector<SemanticItem> ReadSemanticItems(const Handle(StepData_StepModel) & m
                     deviation.Nullify();
                 }
             }
+            // Drawn in the AP214 way: the callouts of its text and of its curves.
+            for (const Handle(Standard_Transient) & callout : textCallouts[representation.get()]) {
+                std::vector<Handle(Standard_Transient)> callouts{callout};
+                for (const Handle(Standard_Transient) & related : relatedCallouts[callout.get()]) {
+                    callouts.push_back(related);
+                }
+                for (const Handle(Standard_Transient) & drawing : callouts) {
+                    DrawnOccurrences(model, drawing, item.drawnBy);
+                    const char* words = nullptr;
+                    if (item.kind == &Node::VELM_VIS_NODE_DIMENSION_UNKNOWN) {
+                        if (const VELMString* kind = CalloutKind(drawing, words)) {
+                            item.kind = kind;
+                            item.content.kind = words;
+                        }
+                    }
+                }
+            }
             FillDimension(read, deviation, fit, item);
         }
         auto drawn = drawnBy.find(entity.get());
         if (drawn != drawnBy.end()) {
             item.drawnBy.insert(item.drawnBy.end(), drawn->second.begin(), drawn->second.end());
         }
+        std::sort(item.drawnBy.begin(), item.drawnBy.end());
+        item.drawnBy.erase(std::unique(item.drawnBy.begin(), item.drawnBy.end()),
+                           item.drawnBy.end());
         auto placeholder = placeholders.find(entity.get());
         if (placeholder != placeholders.end() && !placeholder->second.IsNull()) {
             ReadPlaceholder(placeholder->second, item);

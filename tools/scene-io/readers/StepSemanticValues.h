@@ -37,7 +37,8 @@ struct SemanticItem {
     double textHeight = 0.0; // 0: the file gives none
 };
 
-// The number written as the file means it: %g, or with the decimals of a format qualifier.
+// The number written as the file means it: all its digits (15 significant at most), or with
+// the decimals of a format qualifier.
 std::string FormatNumber(double value, int decimals = -1);
 
 // Every dimension, tolerance and datum of the model, in the file's order. An item whose

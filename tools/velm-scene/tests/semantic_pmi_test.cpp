@@ -127,9 +127,14 @@ FileDimension DimensionInFile(const std::map<int, std::string>& records, int id)
         const std::vector<int> refs = References(record);
         if (record.rfind("DIMENSIONAL_CHARACTERISTIC_REPRESENTATION(", 0) == 0 &&
             refs.front() == id) {
+            // The item named the nominal value, else (AP214) the only measure.
+            bool named = false;
             for (int item : References(records.at(refs[1]))) {
                 const std::string& text = records.at(item);
                 if (text.find("'nominal value'") != std::string::npos) {
+                    dimension.nominal = MeasureIn(text);
+                    named = true;
+                } else if (!named && text.find("LENGTH_MEASURE(") != std::string::npos) {
                     dimension.nominal = MeasureIn(text);
                 }
             }
@@ -144,42 +149,97 @@ FileDimension DimensionInFile(const std::map<int, std::string>& records, int id)
     return dimension;
 }
 
-// bug32745 draws each of its 10 semantic dimensions: the drawing (the callout's annotation
-// occurrence) carries the dimension's kind, value and deviations, and no second annotation is
-// made for it.
-TEST(SemanticPmi, EachDrawnAnnotationCarriesItsDimensionAsTheFileGivesIt) {
-    const std::string path = DataPath("bug32745_pmi1.stp");
-    const std::map<int, std::string> records = Records(FileText(path));
-    std::unique_ptr<velmscene::StepScene> scene = ReadPath(path);
-    ASSERT_TRUE(scene);
-    const std::map<std::string, Annotation> annotations = AnnotationsOf(*scene);
-    int checked = 0;
+// The contents of a callout record: the entities its list names.
+std::vector<int> CalloutContents(const std::string& record) {
+    const std::size_t open = record.find("DRAUGHTING_CALLOUT(");
+    return References(record.substr(open, record.find(')', open) - open));
+}
+
+// Each dimension the file draws, with the annotation occurrences that draw it: AP242 links
+// them by a draughting model item association (to a callout), AP214 by the dimension's text
+// (a mapped item from its representation to the text's callout) and the callout relationship
+// from that callout to the one of its curves.
+std::map<int, std::vector<int>> DrawingsInFile(const std::map<int, std::string>& records) {
+    std::map<int, std::vector<int>> drawings;
+    std::map<int, int> dimensionOfRepresentation;
+    std::map<int, std::vector<int>> relatedCallouts;
     for (const auto& [number, record] : records) {
-        if (record.find("'PMI representation to presentation link'") == std::string::npos) {
-            continue;
+        const std::vector<int> refs = References(record);
+        if (record.rfind("DIMENSIONAL_CHARACTERISTIC_REPRESENTATION(", 0) == 0) {
+            dimensionOfRepresentation[refs[1]] = refs[0];
+        } else if (record.find("DIMENSION_CALLOUT_RELATIONSHIP(") != std::string::npos) {
+            relatedCallouts[refs[1]].push_back(refs[0]);
         }
-        const std::vector<int> refs = References(record); // definition, model, callout
-        const int occurrence = References(records.at(refs[2])).front();
-        const std::string pid = "TAO#" + std::to_string(occurrence);
-        SCOPED_TRACE(pid + " for #" + std::to_string(refs[0]));
-        EXPECT_EQ(annotations.count(pid), 1u);
-        EXPECT_EQ(annotations.count("SEM#" + std::to_string(refs[0])), 0u);
-        ASSERT_EQ(scene->extras.semantic.count(pid), 1u);
-        const SemanticPmi& semantic = scene->extras.semantic.at(pid);
-        const FileDimension expected = DimensionInFile(records, refs[0]);
-        EXPECT_NE(semantic.kind.find("dimension"), std::string::npos) << semantic.kind;
-        EXPECT_DOUBLE_EQ(Number(Field(semantic, "value")), expected.nominal);
-        if (expected.deviated) {
-            EXPECT_DOUBLE_EQ(Number(Field(semantic, "upper")), expected.upper);
-            EXPECT_DOUBLE_EQ(Number(Field(semantic, "lower")), expected.lower);
-        } else {
-            EXPECT_EQ(Field(semantic, "upper"), "(none)");
-        }
-        EXPECT_FALSE(semantic.appliesTo.empty());
-        ++checked;
     }
-    EXPECT_EQ(checked, 10);
-    EXPECT_TRUE(scene->report.warnings.empty());
+    for (const auto& [number, record] : records) {
+        const std::vector<int> refs = References(record);
+        if (record.find("'PMI representation to presentation link'") != std::string::npos) {
+            drawings[refs[0]] = CalloutContents(records.at(refs[2]));
+        } else if (record.find("DIMENSION_TEXT_ASSOCIATIVITY") != std::string::npos) {
+            int map = 0, callout = 0;
+            for (int ref : refs) {
+                map = records.at(ref).rfind("REPRESENTATION_MAP(", 0) == 0 ? ref : map;
+                callout = records.at(ref).find("DRAUGHTING_CALLOUT(") != std::string::npos
+                              ? ref
+                              : callout;
+            }
+            const int dimension = dimensionOfRepresentation.at(References(records.at(map))[1]);
+            std::vector<int>& drawn = drawings[dimension];
+            drawn = CalloutContents(records.at(callout));
+            for (int curves : relatedCallouts[callout]) {
+                for (int occurrence : CalloutContents(records.at(curves))) {
+                    drawn.push_back(occurrence);
+                }
+            }
+        }
+    }
+    return drawings;
+}
+
+// bug32745 draws each of its 10 semantic dimensions (AP242), trj5_d3 its 8 (AP214): every
+// occurrence of a drawing carries its dimension's kind, value and deviations, and no second
+// annotation is made for it.
+TEST(SemanticPmi, EachDrawingCarriesItsDimensionAsTheFileGivesIt) {
+    const struct {
+        const char* file;
+        std::size_t drawn;
+    } files[] = {{"bug32745_pmi1.stp", 10}, {"trj5_d3-tc-214.stp", 8}};
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.file);
+        const std::string path = DataPath(file.file);
+        const std::map<int, std::string> records = Records(FileText(path));
+        std::unique_ptr<velmscene::StepScene> scene = ReadPath(path);
+        ASSERT_TRUE(scene);
+        const std::map<std::string, Annotation> annotations = AnnotationsOf(*scene);
+        const std::map<int, std::vector<int>> drawings = DrawingsInFile(records);
+        EXPECT_EQ(drawings.size(), file.drawn);
+        for (const auto& [dimension, occurrences] : drawings) {
+            SCOPED_TRACE("#" + std::to_string(dimension));
+            EXPECT_EQ(annotations.count("SEM#" + std::to_string(dimension)), 0u);
+            const FileDimension expected = DimensionInFile(records, dimension);
+            ASSERT_FALSE(occurrences.empty());
+            for (int occurrence : occurrences) {
+                const std::string pid = "TAO#" + std::to_string(occurrence);
+                ASSERT_EQ(scene->extras.semantic.count(pid), 1u) << pid;
+                const SemanticPmi& semantic = scene->extras.semantic.at(pid);
+                EXPECT_NE(semantic.kind.find("dimension"), std::string::npos) << semantic.kind;
+                EXPECT_DOUBLE_EQ(Number(Field(semantic, "value")), expected.nominal);
+                if (expected.deviated) {
+                    EXPECT_DOUBLE_EQ(Number(Field(semantic, "upper")), expected.upper);
+                    EXPECT_DOUBLE_EQ(Number(Field(semantic, "lower")), expected.lower);
+                } else {
+                    EXPECT_EQ(Field(semantic, "upper"), "(none)");
+                }
+            }
+        }
+        EXPECT_TRUE(scene->report.warnings.empty());
+    }
+    // bug32745's features are faces of its B-rep: each dimension names some.
+    std::unique_ptr<velmscene::StepScene> scene = ReadPath(DataPath("bug32745_pmi1.stp"));
+    ASSERT_TRUE(scene);
+    for (const auto& [pid, semantic] : scene->extras.semantic) {
+        EXPECT_FALSE(semantic.appliesTo.empty()) << pid;
+    }
 }
 
 // What the tests add to a copy of bug32745: a position tolerance with a cylindrical zone and
