@@ -50,6 +50,7 @@
 #include "readers/StepBuild.h"
 #include "readers/StepDrawnPmi.h"
 #include "readers/StepSemanticPmi.h"
+#include "readers/StepSemanticValues.h"
 #include "readers/StepTessellated.h"
 #include "readers/StepTessellatedGeometry.h"
 #include "readers/StepViews.h"
@@ -266,6 +267,14 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
     for (const auto& view : tessellated.viewAnnotations) {
         for (int fileId : view.second) {
             shownBy[view.first].push_back(step::DrawnPID(fileId));
+        }
+    }
+    // Views whose draughting models show callouts: the drawings in them.
+    for (const auto& view : step::OccurrencesByView(model)) {
+        if (shownBy[view.first].empty()) {
+            for (int fileId : view.second) {
+                shownBy[view.first].push_back(step::DrawnPID(fileId));
+            }
         }
     }
     if (built) {

@@ -73,7 +73,9 @@
 #include <StepShape_ToleranceValue.hxx>
 #include <StepShape_ValueFormatTypeQualifier.hxx>
 #include <StepVisual_AnnotationOccurrence.hxx>
+#include <StepVisual_CameraModelD3.hxx>
 #include <StepVisual_DraughtingCallout.hxx>
+#include <StepVisual_DraughtingModel.hxx>
 #include <StepVisual_HArray1OfDraughtingCalloutElement.hxx>
 #include <StepVisual_PlanarBox.hxx>
 #include <StepVisual_TessellatedAnnotationOccurrence.hxx>
@@ -941,6 +943,48 @@ std::vector<SemanticItem> ReadSemanticItems(const Handle(StepData_StepModel) & m
         items.push_back(std::move(item));
     }
     return items;
+}
+
+std::map<std::string, std::vector<int>> OccurrencesByView(const Handle(StepData_StepModel) &
+                                                          model) {
+    std::map<std::string, std::vector<int>> shown;
+    for (int number = 1; number <= model->NbEntities(); ++number) {
+        const Handle(Standard_Transient)& entity = model->Value(number);
+        // A draughting model Open CASCADE types, or a complex one it leaves undefined.
+        std::vector<Handle(Standard_Transient)> items;
+        if (auto drawing = Handle(StepVisual_DraughtingModel)::DownCast(entity)) {
+            for (int i = 1; i <= drawing->NbItems(); ++i) {
+                items.push_back(drawing->ItemsValue(i));
+            }
+        } else if (!PartOf(entity, "DRAUGHTING_MODEL").IsNull()) {
+            Handle(Undefined) list =
+                Handle(Undefined)::DownCast(EntityParam(PartOf(entity, "REPRESENTATION"), 2));
+            const Handle(Interface_UndefinedContent) members =
+                list.IsNull() ? Handle(Interface_UndefinedContent)() : list->UndefinedContent();
+            for (int i = 1; !members.IsNull() && i <= members->NbParams(); ++i) {
+                items.push_back(EntityParam(members, i));
+            }
+        } else {
+            continue;
+        }
+        std::string camera;
+        std::vector<int> occurrences;
+        for (const Handle(Standard_Transient) & item : items) {
+            if (item.IsNull()) {
+                continue;
+            }
+            if (auto model3d = Handle(StepVisual_CameraModelD3)::DownCast(item)) {
+                camera = TextOf(model3d->Name());
+            } else {
+                DrawnOccurrences(model, item, occurrences);
+            }
+        }
+        if (!camera.empty() && !occurrences.empty()) {
+            std::vector<int>& listed = shown[camera];
+            listed.insert(listed.end(), occurrences.begin(), occurrences.end());
+        }
+    }
+    return shown;
 }
 
 } // namespace step

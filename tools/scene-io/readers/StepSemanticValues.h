@@ -7,6 +7,7 @@
 // shape aspects it applies to, which annotation occurrences draw it (by the draughting model
 // item associations) and where the file places its text when it gives a placeholder.
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,11 @@ std::string FormatNumber(double value, int decimals = -1);
 // references are broken is dropped with a warning naming its entity.
 std::vector<SemanticItem> ReadSemanticItems(const Handle(StepData_StepModel) & model,
                                             std::vector<std::string>& warnings);
+
+// The annotation occurrences (#N) each saved view's draughting model shows, directly or through
+// its callouts, by the name of the view's camera: the drawings that carry the semantic items a
+// view presents.
+std::map<std::string, std::vector<int>> OccurrencesByView(const Handle(StepData_StepModel) & model);
 
 } // namespace step
 } // namespace velmscene

@@ -240,6 +240,30 @@ TEST(SemanticPmi, EachDrawingCarriesItsDimensionAsTheFileGivesIt) {
     for (const auto& [pid, semantic] : scene->extras.semantic) {
         EXPECT_FALSE(semantic.appliesTo.empty()) << pid;
     }
+    // Its views show the drawings (the callouts their draughting models list), which carry the
+    // semantic content: 6 in view 02, 4 in view 03.
+    const std::map<std::string, Annotation> annotations = AnnotationsOf(*scene);
+    VELMVisualizationCaptureArray* captures = nullptr;
+    ASSERT_TRUE(
+        static_cast<VELMVisualizationExporter&>(scene->merged).GetCaptures(captures).IsSuccess());
+    int count = 0;
+    captures->GetCaptureCount(count);
+    ASSERT_EQ(count, 2);
+    for (int i = 0; i < count; ++i) {
+        VELMVisualizationCapture* capture = nullptr;
+        VELMVisualizationPIDArray* shown = nullptr;
+        ASSERT_TRUE(captures->GetCapture(i, capture).IsSuccess());
+        ASSERT_TRUE(capture->GetAnnotationPIDs(shown).IsSuccess());
+        int pids = 0;
+        shown->GetPIDCount(pids);
+        EXPECT_EQ(pids, i == 0 ? 6 : 4);
+        for (int k = 0; k < pids; ++k) {
+            VELMString pid;
+            shown->GetPID(k, pid);
+            EXPECT_EQ(annotations.count(pid.toUTF8()), 1u) << pid.toUTF8();
+            EXPECT_EQ(scene->extras.semantic.count(pid.toUTF8()), 1u) << pid.toUTF8();
+        }
+    }
 }
 
 // What the tests add to a copy of bug32745: a position tolerance with a cylindrical zone and
