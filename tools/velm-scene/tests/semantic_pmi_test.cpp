@@ -269,8 +269,8 @@ TEST(SemanticPmi, EachDrawingCarriesItsDimensionAsTheFileGivesIt) {
 // What the tests add to a copy of bug32745: a position tolerance with a cylindrical zone and
 // the maximum material modifier on datums A and B, a parallelism tolerance on datum A again (a
 // datum is one item however often it is referenced), a flatness tolerance, a size of two faces
-// given by its limits, and a datum
-// without a label (dropped with a warning).
+// given by its limits; and what is dropped with a warning: a datum without a label, a
+// tolerance without a magnitude, deviations whose bounds are no measures.
 const char kFixture[] = R"(#9001=DATUM_FEATURE('A feature','',#11,.T.);
 #9002=DATUM('A','',#11,.F.,'A');
 #9003=SHAPE_ASPECT_RELATIONSHIP('','',#9001,#9002);
@@ -301,6 +301,9 @@ const char kFixture[] = R"(#9001=DATUM_FEATURE('A feature','',#11,.T.);
 #9043=SHAPE_DIMENSION_REPRESENTATION('',(#9041,#9042),#16);
 #9044=DIMENSIONAL_CHARACTERISTIC_REPRESENTATION(#9040,#9043);
 #9050=DATUM('nameless','',#11,.F.,'');
+#9060=FLATNESS_TOLERANCE('no magnitude','',$,#1591);
+#9061=TOLERANCE_VALUE(#1591,#1600);
+#9062=PLUS_MINUS_TOLERANCE(#9061,#9040);
 )";
 
 // A copy of bug32745 without what draws its dimensions (the associations to the drawings,
@@ -492,8 +495,16 @@ TEST(SemanticPmi, ItemsWithoutADrawingGetDimensionLinesFramesAndDatums) {
         EXPECT_EQ(datums, 2);
         EXPECT_EQ(Field(semantic.at("SEM#9002"), "label"), "A");
         EXPECT_FALSE(semantic.at("SEM#9002").appliesTo.empty());
-        ASSERT_EQ(scene->report.warnings.size(), 1u);
-        EXPECT_NE(scene->report.warnings[0].find("#9050"), std::string::npos);
+        std::string warnings;
+        for (const std::string& warning : scene->report.warnings) {
+            warnings += warning + "\n";
+        }
+        EXPECT_EQ(scene->report.warnings.size(), 3u) << warnings;
+        for (const char* entity : {"datum #9050 ", "tolerance #9060 ", "value #9061 "}) {
+            EXPECT_NE(warnings.find(entity), std::string::npos) << entity << "\n" << warnings;
+        }
+        EXPECT_EQ(Field(semantic.at("SEM#9040"), "upper"), "(none)");
+        EXPECT_EQ(semantic.count("SEM#9060"), 0u);
 
         for (std::size_t i = 0; i < all.size(); ++i) {
             for (std::size_t k = i + 1; k < all.size(); ++k) {
