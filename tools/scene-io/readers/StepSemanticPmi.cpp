@@ -12,6 +12,7 @@
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
+#include <Standard_Failure.hxx>
 #include <StepAP242_DraughtingModelItemAssociation.hxx>
 #include <StepAP242_ItemIdentifiedRepresentationUsage.hxx>
 #include <StepData_StepModel.hxx>
@@ -298,6 +299,47 @@ const VELMString& BranchOf(SemanticItem::Branch branch) {
     }
 }
 
+// Where an item's features are, and the PIDs of their faces (into the item's content).
+void MeasureFeatures(const SemanticSources& sources, const AspectGeometry& aspects,
+                     SemanticItem& item, FeatureGeometry& feature) {
+    std::vector<TopoDS_Face> all;
+    for (std::size_t i = 0; i < item.aspects.size(); ++i) {
+        std::vector<TopoDS_Face> faces;
+        std::vector<gp_Pnt> points;
+        aspects.Find(item.aspects[i], faces, points);
+        if (faces.empty()) {
+            if (!points.empty()) {
+                feature.points.push_back(points.front());
+            }
+            continue;
+        }
+        bool cylinder = false;
+        gp_Ax1 axis;
+        double radius = 0;
+        gp_Pnt area;
+        feature.points.push_back(PointOn(faces.front(), cylinder, axis, radius, area));
+        if (i == 0 && cylinder) {
+            feature.cylinder = true;
+            feature.axis = axis;
+            feature.radius = radius;
+            feature.surface = area;
+        }
+        // A size of two faces (a width, a thickness) is measured between them.
+        if (item.aspects.size() == 1 && faces.size() >= 2) {
+            feature.points.push_back(PointOn(faces.back(), cylinder, axis, radius, area));
+        }
+        if (!feature.planar) {
+            BRepAdaptor_Surface surface(faces.front());
+            if (surface.GetType() == GeomAbs_Plane) {
+                feature.planar = true;
+                feature.planeNormal = surface.Plane().Axis().Direction();
+            }
+        }
+        all.insert(all.end(), faces.begin(), faces.end());
+    }
+    item.content.appliesTo = PIDsOf(sources, all);
+}
+
 } // namespace
 
 std::string SemanticPID(int fileId) {
@@ -321,42 +363,15 @@ bool BuildSemanticPmi(const SemanticSources& sources, PmiBranches& branches, Pmi
                           [](const SemanticItem& item) { return item.placed; });
     for (SemanticItem& item : items) {
         FeatureGeometry feature;
-        std::vector<TopoDS_Face> all;
-        for (std::size_t i = 0; i < item.aspects.size(); ++i) {
-            std::vector<TopoDS_Face> faces;
-            std::vector<gp_Pnt> points;
-            aspects.Find(item.aspects[i], faces, points);
-            if (faces.empty()) {
-                if (!points.empty()) {
-                    feature.points.push_back(points.front());
-                }
-                continue;
-            }
-            bool cylinder = false;
-            gp_Ax1 axis;
-            double radius = 0;
-            gp_Pnt area;
-            feature.points.push_back(PointOn(faces.front(), cylinder, axis, radius, area));
-            if (i == 0 && cylinder) {
-                feature.cylinder = true;
-                feature.axis = axis;
-                feature.radius = radius;
-                feature.surface = area;
-            }
-            // A size of two faces (a width, a thickness) is measured between them.
-            if (item.aspects.size() == 1 && faces.size() >= 2) {
-                feature.points.push_back(PointOn(faces.back(), cylinder, axis, radius, area));
-            }
-            if (!feature.planar) {
-                BRepAdaptor_Surface surface(faces.front());
-                if (surface.GetType() == GeomAbs_Plane) {
-                    feature.planar = true;
-                    feature.planeNormal = surface.Plane().Axis().Direction();
-                }
-            }
-            all.insert(all.end(), faces.begin(), faces.end());
+        try {
+            MeasureFeatures(sources, aspects, item, feature);
+        } catch (const Standard_Failure& failure) {
+            // Drawn without its features rather than not at all.
+            warnings.push_back("semantic item #" + std::to_string(item.fileId) +
+                               ": Open CASCADE cannot measure its features (" +
+                               failure.GetMessageString() + "): drawn without leaders");
+            feature = FeatureGeometry();
         }
-        item.content.appliesTo = PIDsOf(sources, all);
         if (!item.drawnBy.empty()) {
             // Drawn by the file: the drawing carries the content.
             for (int occurrence : item.drawnBy) {

@@ -775,6 +775,8 @@ std::vector<SemanticItem> ReadSemanticItems(const Handle(StepData_StepModel) & m
                        Handle(StepAP242_DraughtingModelItemAssociation)::DownCast(entity)) {
             const Handle(Standard_Transient) definition = association->Definition().Value();
             if (definition.IsNull() || association->IdentifiedItem().IsNull()) {
+                warnings.push_back("draughting model item association " + Where(model, entity) +
+                                   " names no item or no drawing of it: left out");
                 continue;
             }
             for (const Handle(StepRepr_RepresentationItem) & identified :
