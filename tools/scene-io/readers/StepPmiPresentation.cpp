@@ -422,14 +422,17 @@ bool BuildPresentation(const SemanticItem& item, const FeatureGeometry& feature,
     Plane plane = FramePlane(item, target, facing, height);
     const double width = framed ? FrameWidth(cells, height) : TextWidth(cells.front(), height);
     const double boxHeight = framed ? 2.0 * height : height;
-    plane.origin =
-        placer.Place(plane.origin, plane.direction, plane.normal, width, boxHeight, !item.placed);
+    // The frame's box, a margin below and before its text, is what must stay clear of others.
+    const double margin = framed ? 0.5 * height : 0.0;
     const gp_Dir up = plane.Up();
+    const gp_Pnt corner =
+        placer.Place(Along(Along(plane.origin, plane.direction, -margin), up, -margin),
+                     plane.direction, plane.normal, width, boxHeight, !item.placed);
+    plane.origin = Along(Along(corner, plane.direction, margin), up, margin);
     if (framed && !Frame(drawing, cells, plane.origin, plane, height)) {
         return false;
     }
     // The leader leaves the frame's bottom edge (a datum's from its middle) for the feature.
-    const double margin = framed ? 0.5 * height : 0.0;
     const gp_Pnt bottom =
         Along(Along(plane.origin, up, -margin), plane.direction,
               item.branch == SemanticItem::Branch::kDatum ? width / 2.0 - margin : 0.0);
