@@ -36,7 +36,7 @@ bool InPlane(const gp_Vec& v, const gp_Dir& n, gp_Dir& out) {
 }
 
 // The normal of a plane that holds m, as near the facing side as such a plane can be.
-gp_Dir NormalAcross(const gp_Dir& m, const Facing& facing) {
+gp_Dir NormalAcross(const gp_Dir& m, const Facing::Side& facing) {
     gp_Dir normal;
     if (InPlane(gp_Vec(facing.normal), m, normal) && std::fabs(facing.normal.Dot(m)) < 0.9) {
         return normal;
@@ -195,7 +195,7 @@ bool LinearDimension(Drawing& drawing, const SemanticItem& item, const gp_Pnt& p
         if (hasMeasure) {
             m = gp_Vec(measured).Dot(gp_Vec(p1, p2)) < 0 ? measured.Reversed() : measured;
         }
-        plane.normal = NormalAcross(m, facing);
+        plane.normal = NormalAcross(m, facing.Across(m));
         InPlane(gp_Vec(m), plane.normal, m);
         plane.direction = m;
         plane.origin = p1;
@@ -241,10 +241,12 @@ bool LinearDimension(Drawing& drawing, const SemanticItem& item, const gp_Pnt& p
             line.back() = Along(a, u, s + width);
         }
     } else {
-        // Read from below or from the right: the text runs along u or against it.
-        if (u.Dot(facing.right) < -1e-9 ||
-            (std::fabs(u.Dot(facing.right)) <= 1e-9 &&
-             n.Crossed(u).Dot(facing.normal.Crossed(facing.right)) < 0)) {
+        // Read from below or from the right: left to right, or upwards where the line stands
+        // (near) upright in the view.
+        const Facing::Side view = facing.Across(m);
+        const double rightwards = u.Dot(view.right);
+        if (rightwards < -0.1 ||
+            (std::fabs(rightwards) <= 0.1 && u.Dot(view.normal.Crossed(view.right)) < 0)) {
             direction = u.Reversed();
         }
         const gp_Dir up = n.Crossed(direction);
@@ -280,8 +282,8 @@ bool CircleDimension(Drawing& drawing, const SemanticItem& item, const FeatureGe
     // Out from the axis towards the face itself (a hole's half, an arc's middle).
     gp_Dir u;
     if (!InPlane(gp_Vec(centre, feature.surface), axis, u) &&
-        !InPlane(gp_Vec(facing.right), axis, u)) {
-        InPlane(gp_Vec(facing.normal), axis, u);
+        !InPlane(gp_Vec(facing.Front().right), axis, u)) {
+        InPlane(gp_Vec(facing.Front().normal), axis, u);
     }
     gp_Pnt anchor;
     gp_Dir direction, n;
@@ -291,8 +293,9 @@ bool CircleDimension(Drawing& drawing, const SemanticItem& item, const FeatureGe
         direction = DirOf(item.direction, gp_Dir(1, 0, 0));
         InPlane(gp_Vec(centre, anchor), axis, u);
     } else {
-        n = NormalAcross(u, facing);
-        direction = u.Dot(facing.right) < 0 ? u.Reversed() : u;
+        const Facing::Side side = facing.Across(u);
+        n = NormalAcross(u, side);
+        direction = u.Dot(side.right) < 0 ? u.Reversed() : u;
     }
     // A radius from near the axis (a long one from a few heights inside the surface), a
     // diameter across.
@@ -319,8 +322,8 @@ bool CircleDimension(Drawing& drawing, const SemanticItem& item, const FeatureGe
 Plane FramePlane(const SemanticItem& item, const gp_Pnt& feature, const Facing& facing,
                  double height) {
     Plane plane;
-    plane.normal = facing.normal;
-    plane.direction = facing.right;
+    plane.normal = facing.Front().normal;
+    plane.direction = facing.Front().right;
     if (item.placed) {
         plane.origin = gp_Pnt(item.origin[0], item.origin[1], item.origin[2]);
         plane.normal = DirOf(item.normal, gp_Dir(0, 0, 1));
@@ -333,6 +336,16 @@ Plane FramePlane(const SemanticItem& item, const gp_Pnt& feature, const Facing& 
 }
 
 } // namespace
+
+Facing::Side Facing::Across(const gp_Dir& m) const {
+    Side best = Front();
+    for (const Side& side : sides) {
+        if (std::fabs(side.normal.Dot(m)) < std::fabs(best.normal.Dot(m)) - 1e-9) {
+            best = side;
+        }
+    }
+    return best;
+}
 
 gp_Pnt TextPlacer::Place(const gp_Pnt& anchor, const gp_Dir& direction, const gp_Dir& normal,
                          double width, double height, bool move) {
@@ -370,7 +383,9 @@ bool TextPlacer::Overlaps(const Box& box) const {
                         high[k] = std::max(high[k], at);
                     }
                 }
-                apart = apart || high[0] <= low[1] || high[1] <= low[0];
+                // Half a text height of clearance between them.
+                const double clearance = 0.5 * std::max(box.height, other.height);
+                apart = apart || high[0] + clearance <= low[1] || high[1] + clearance <= low[0];
             }
         }
         if (!apart) {

@@ -32,11 +32,18 @@ struct FeatureGeometry {
     gp_Dir planeNormal;
 };
 
-// The side generated annotations face where the file places none: towards the viewer of the
-// file's first saved view (its right the texts' direction), else the world's +Z.
+// The sides generated annotations face where the file places none: towards the viewers of the
+// file's saved views (each view's right the texts' direction), else the world's +Z.
 struct Facing {
-    gp_Dir normal{0, 0, 1};
-    gp_Dir right{1, 0, 0};
+    struct Side {
+        gp_Dir normal{0, 0, 1};
+        gp_Dir right{1, 0, 0};
+    };
+    std::vector<Side> sides; // in the views' order
+    // The first view's side.
+    Side Front() const { return sides.empty() ? Side() : sides.front(); }
+    // The side whose normal is most nearly across m: the view that sees a length along m best.
+    Side Across(const gp_Dir& m) const;
 };
 
 // The boxes of the texts placed so far: a box is moved along its plane's up direction until it

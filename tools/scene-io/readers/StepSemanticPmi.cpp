@@ -267,7 +267,7 @@ std::vector<std::string> PIDsOf(const SemanticSources& sources,
     return pids;
 }
 
-// Generated annotations face the viewer of the file's first saved view.
+// Generated annotations face the viewers of the file's saved views.
 Facing FacingOf(const Handle(TDocStd_Document) & document) {
     Facing facing;
     TDF_LabelSequence labels;
@@ -280,9 +280,7 @@ Facing FacingOf(const Handle(TDocStd_Document) & document) {
         const gp_Dir look = view->GetObject()->ViewDirection();
         const gp_Dir up = view->GetObject()->UpDirection();
         if (std::fabs(look.Dot(up)) < 0.99) {
-            facing.normal = look.Reversed();
-            facing.right = gp_Dir(gp_Vec(look).Crossed(gp_Vec(up)));
-            break;
+            facing.sides.push_back({look.Reversed(), gp_Dir(gp_Vec(look).Crossed(gp_Vec(up)))});
         }
     }
     return facing;
