@@ -2,13 +2,14 @@
 // its drawing; an item it does not draw gets a drawing of its own (dimension lines, arrows,
 // frames, datum triangles). Every value checked comes from the file's own text.
 #include <array>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,12 +36,25 @@ std::string FileText(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
-// The file's records by number: each record's text after "=", up to its ";".
+// The file's records by number: each record's text after "=", up to its ";" (quoted texts
+// kept whole).
 std::map<int, std::string> Records(const std::string& text) {
     std::map<int, std::string> records;
-    const std::regex record(R"(#(\d+)\s*=\s*([^;]*);)");
-    for (std::sregex_iterator it(text.begin(), text.end(), record), end; it != end; ++it) {
-        records[std::stoi((*it)[1])] = (*it)[2];
+    const std::size_t data = text.find("DATA;");
+    for (std::size_t at = text.find('#', data); at != std::string::npos;
+         at = text.find('#', at + 1)) {
+        const std::size_t equals = text.find_first_not_of("0123456789", at + 1);
+        if (equals == std::string::npos || text[equals] != '=' ||
+            (at > 0 && text[at - 1] != '\n' && text[at - 1] != ';')) {
+            continue;
+        }
+        std::size_t end = equals + 1;
+        for (bool quoted = false; end < text.size() && (quoted || text[end] != ';'); ++end) {
+            quoted = text[end] == '\'' ? !quoted : quoted;
+        }
+        records[std::stoi(text.substr(at + 1, equals - at - 1))] =
+            text.substr(equals + 1, end - equals - 1);
+        at = end;
     }
     return records;
 }
@@ -48,19 +62,20 @@ std::map<int, std::string> Records(const std::string& text) {
 // The entity numbers a record names, in order.
 std::vector<int> References(const std::string& record) {
     std::vector<int> numbers;
-    const std::regex reference(R"(#(\d+))");
-    for (std::sregex_iterator it(record.begin(), record.end(), reference), end; it != end; ++it) {
-        numbers.push_back(std::stoi((*it)[1]));
+    for (std::size_t at = record.find('#'); at != std::string::npos;
+         at = record.find('#', at + 1)) {
+        if (at + 1 < record.size() && std::isdigit(static_cast<unsigned char>(record[at + 1]))) {
+            numbers.push_back(std::atoi(record.c_str() + at + 1));
+        }
     }
     return numbers;
 }
 
 // The number in a record's "LENGTH_MEASURE(x)".
 double MeasureIn(const std::string& record) {
-    std::smatch match;
-    EXPECT_TRUE(std::regex_search(record, match, std::regex(R"(LENGTH_MEASURE\(([-+0-9.eE]+)\))")))
-        << record;
-    return match.empty() ? 0.0 : std::stod(match[1]);
+    const std::size_t at = record.find("LENGTH_MEASURE(");
+    EXPECT_NE(at, std::string::npos) << record;
+    return at == std::string::npos ? 0.0 : std::strtod(record.c_str() + at + 15, nullptr);
 }
 
 std::string Field(const SemanticPmi& semantic, const std::string& name, int occurrence = 0) {
