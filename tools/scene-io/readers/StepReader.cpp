@@ -50,7 +50,6 @@
 #include "readers/StepBuild.h"
 #include "readers/StepDrawnPmi.h"
 #include "readers/StepSemanticPmi.h"
-#include "readers/StepSemanticValues.h"
 #include "readers/StepTessellated.h"
 #include "readers/StepTessellatedGeometry.h"
 #include "readers/StepViews.h"
@@ -269,14 +268,8 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
             shownBy[view.first].push_back(step::DrawnPID(fileId));
         }
     }
-    // Views whose draughting models show callouts: the drawings in them.
-    for (const auto& view : step::OccurrencesByView(model)) {
-        if (shownBy[view.first].empty()) {
-            for (int fileId : view.second) {
-                shownBy[view.first].push_back(step::DrawnPID(fileId));
-            }
-        }
-    }
+    // Views whose draughting models show callouts: the drawings in them, and the semantic items.
+    step::AddShownByViews(model, drawnKinds, shownBy);
     if (built) {
         built = step::BuildViews(document, cameras, shownBy, *views, *captures, report.views,
                                  report.warnings, error);

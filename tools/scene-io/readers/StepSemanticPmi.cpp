@@ -374,7 +374,7 @@ bool BuildSemanticPmi(const SemanticSources& sources, PmiBranches& branches, Pmi
             // Drawn by the file: the drawing carries the content.
             for (int occurrence : item.drawnBy) {
                 extras.semantic[DrawnPID(occurrence)] = item.content;
-                drawnKinds[DrawnPID(occurrence)] = item.kind;
+                drawnKinds.kinds[DrawnPID(occurrence)] = item.kind;
             }
             continue;
         }
@@ -401,6 +401,9 @@ bool BuildSemanticPmi(const SemanticSources& sources, PmiBranches& branches, Pmi
             return false;
         }
         extras.semantic[pid] = item.content;
+        for (int callout : item.callouts) {
+            drawnKinds.calloutPIDs[callout] = pid;
+        }
         switch (item.branch) {
         case SemanticItem::Branch::kTolerance:
             ++counts.tolerances;
@@ -430,13 +433,32 @@ bool NameDrawnBySemantic(VELMVisualizationSceneGraphNode& pmi, const SemanticKin
             body->GetPID(pid).IsFailure()) {
             continue;
         }
-        auto kind = kinds.find(pid.toUTF8());
+        auto kind = kinds.kinds.find(pid.toUTF8());
         auto* named = dynamic_cast<VELMDefaultVisualizationSceneGraphNode*>(node);
-        if (kind != kinds.end() && named && named->SetName(*kind->second).IsFailure()) {
+        if (kind != kinds.kinds.end() && named && named->SetName(*kind->second).IsFailure()) {
             return false;
         }
     }
     return true;
+}
+
+void AddShownByViews(const Handle(StepData_StepModel) & model, const SemanticKinds& kinds,
+                     std::map<std::string, std::vector<std::string>>& shown) {
+    for (const auto& [camera, contents] : ContentsOfViews(model)) {
+        std::vector<std::string>& pids = shown[camera];
+        if (!pids.empty()) {
+            continue;
+        }
+        for (int occurrence : contents.occurrences) {
+            pids.push_back(DrawnPID(occurrence));
+        }
+        for (int callout : contents.callouts) {
+            auto generated = kinds.calloutPIDs.find(callout);
+            if (generated != kinds.calloutPIDs.end()) {
+                pids.push_back(generated->second);
+            }
+        }
+    }
 }
 
 } // namespace step

@@ -737,6 +737,7 @@ std::vector<SemanticItem> ReadSemanticItems(const Handle(StepData_StepModel) & m
     std::map<const Standard_Transient*, Handle(StepShape_PlusMinusTolerance)> deviations;
     std::map<const Standard_Transient*, std::string> zoneForms;
     std::map<const Standard_Transient*, std::vector<int>> drawnBy;
+    std::map<const Standard_Transient*, std::vector<int>> calloutsOf;
     std::map<const Standard_Transient*, Handle(Undefined)> placeholders;
     std::map<const Standard_Transient*, std::vector<Handle(Standard_Transient)>> textCallouts;
     std::map<const Standard_Transient*, std::vector<Handle(Standard_Transient)>> relatedCallouts;
@@ -783,6 +784,7 @@ std::vector<SemanticItem> ReadSemanticItems(const Handle(StepData_StepModel) & m
                  *association->IdentifiedItem()) {
                 if (!identified.IsNull()) {
                     DrawnOccurrences(model, identified, drawnBy[definition.get()]);
+                    calloutsOf[definition.get()].push_back(model->IdentLabel(identified));
                 }
             }
         } else if (auto undefined = Handle(Undefined)::DownCast(entity)) {
@@ -822,6 +824,10 @@ std::vector<SemanticItem> ReadSemanticItems(const Handle(StepData_StepModel) & m
                 content->IsParamEntity(6)) {
                 placeholders[content->ParamEntity(3).get()] =
                     Handle(Undefined)::DownCast(content->ParamEntity(6));
+                if (content->IsParamEntity(5)) {
+                    calloutsOf[content->ParamEntity(3).get()].push_back(
+                        model->IdentLabel(content->ParamEntity(5)));
+                }
             }
         } else if (entity->IsKind(STANDARD_TYPE(StepDimTol_GeometricTolerance)) ||
                    (entity->IsKind(STANDARD_TYPE(StepDimTol_Datum)) &&
@@ -935,6 +941,7 @@ std::vector<SemanticItem> ReadSemanticItems(const Handle(StepData_StepModel) & m
         if (drawn != drawnBy.end()) {
             item.drawnBy.insert(item.drawnBy.end(), drawn->second.begin(), drawn->second.end());
         }
+        item.callouts = calloutsOf[entity.get()];
         std::sort(item.drawnBy.begin(), item.drawnBy.end());
         item.drawnBy.erase(std::unique(item.drawnBy.begin(), item.drawnBy.end()),
                            item.drawnBy.end());
@@ -947,9 +954,8 @@ std::vector<SemanticItem> ReadSemanticItems(const Handle(StepData_StepModel) & m
     return items;
 }
 
-std::map<std::string, std::vector<int>> OccurrencesByView(const Handle(StepData_StepModel) &
-                                                          model) {
-    std::map<std::string, std::vector<int>> shown;
+std::map<std::string, ViewContents> ContentsOfViews(const Handle(StepData_StepModel) & model) {
+    std::map<std::string, ViewContents> shown;
     for (int number = 1; number <= model->NbEntities(); ++number) {
         const Handle(Standard_Transient)& entity = model->Value(number);
         // A draughting model Open CASCADE types, or a complex one it leaves undefined.
@@ -970,20 +976,27 @@ std::map<std::string, std::vector<int>> OccurrencesByView(const Handle(StepData_
             continue;
         }
         std::string camera;
-        std::vector<int> occurrences;
+        ViewContents contents;
         for (const Handle(Standard_Transient) & item : items) {
             if (item.IsNull()) {
                 continue;
             }
             if (auto model3d = Handle(StepVisual_CameraModelD3)::DownCast(item)) {
                 camera = TextOf(model3d->Name());
-            } else {
-                DrawnOccurrences(model, item, occurrences);
+                continue;
             }
+            if (item->IsKind(STANDARD_TYPE(StepVisual_DraughtingCallout)) ||
+                !PartOf(item, "DRAUGHTING_CALLOUT").IsNull()) {
+                contents.callouts.push_back(model->IdentLabel(item));
+            }
+            DrawnOccurrences(model, item, contents.occurrences);
         }
-        if (!camera.empty() && !occurrences.empty()) {
-            std::vector<int>& listed = shown[camera];
-            listed.insert(listed.end(), occurrences.begin(), occurrences.end());
+        if (!camera.empty() && (!contents.occurrences.empty() || !contents.callouts.empty())) {
+            ViewContents& listed = shown[camera];
+            listed.occurrences.insert(listed.occurrences.end(), contents.occurrences.begin(),
+                                      contents.occurrences.end());
+            listed.callouts.insert(listed.callouts.end(), contents.callouts.begin(),
+                                   contents.callouts.end());
         }
     }
     return shown;

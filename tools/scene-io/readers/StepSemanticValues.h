@@ -30,8 +30,9 @@ struct SemanticItem {
     // What a drawing writes: a dimension's text ("R25 ±0.2"), or a frame's cells.
     std::vector<std::string> cells;
     bool radius = false, diameter = false;
-    std::vector<int> aspects; // the shape aspects it applies to (#N), relating first
-    std::vector<int> drawnBy; // the annotation occurrences that draw it (#N)
+    std::vector<int> aspects;  // the shape aspects it applies to (#N), relating first
+    std::vector<int> drawnBy;  // the annotation occurrences that draw it (#N)
+    std::vector<int> callouts; // the callouts associated with it, drawn or placeholders (#N)
     // Where the file's placeholder puts the text: origin, text direction and normal.
     bool placed = false;
     double origin[3] = {0, 0, 0}, direction[3] = {1, 0, 0}, normal[3] = {0, 0, 1};
@@ -47,10 +48,13 @@ std::string FormatNumber(double value, int decimals = -1);
 std::vector<SemanticItem> ReadSemanticItems(const Handle(StepData_StepModel) & model,
                                             std::vector<std::string>& warnings);
 
-// The annotation occurrences (#N) each saved view's draughting model shows, directly or through
-// its callouts, by the name of the view's camera: the drawings that carry the semantic items a
-// view presents.
-std::map<std::string, std::vector<int>> OccurrencesByView(const Handle(StepData_StepModel) & model);
+// What each saved view's draughting model shows, by the name of the view's camera: the
+// annotation occurrences it lists, directly or through its callouts, and those callouts (#N).
+struct ViewContents {
+    std::vector<int> occurrences;
+    std::vector<int> callouts;
+};
+std::map<std::string, ViewContents> ContentsOfViews(const Handle(StepData_StepModel) & model);
 
 } // namespace step
 } // namespace velmscene

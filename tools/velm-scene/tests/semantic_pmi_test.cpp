@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -322,7 +323,8 @@ const char kFixture[] = R"(#9001=DATUM_FEATURE('A feature','',#11,.T.);
 )";
 
 // A copy of bug32745 without what draws its dimensions (the associations to the drawings,
-// and, unless keepPlaceholders, the placeholders that place their texts), with the fixture.
+// and, unless keepPlaceholders, the placeholders that place their texts), with the fixture,
+// and view 02 listing two of the placeholders' callouts.
 std::string SemanticOnlyCopy(const std::string& name, bool keepPlaceholders) {
     const std::string scratch = std::string(VELM_SCENE_SCRATCH) + "/semantic";
     std::filesystem::create_directories(scratch);
@@ -334,6 +336,11 @@ std::string SemanticOnlyCopy(const std::string& name, bool keepPlaceholders) {
             (!keepPlaceholders && line.find("DRAUGHTING_MODEL_ITEM_ASSOCIATION_WITH_PLACEHOLDER") !=
                                       std::string::npos)) {
             continue;
+        }
+        // View 02 lists the placeholders' callouts of the radius #1603 and the distance #1715.
+        const std::size_t view = line.find("#1057,#1314)");
+        if (view != std::string::npos) {
+            line.replace(view, 12, "#1057,#1314,#1604,#1716)");
         }
         if (!added && line.rfind("ENDSEC;", 0) == 0 && out.find("DATA;") != std::string::npos) {
             out += kFixture;
@@ -520,6 +527,25 @@ TEST(SemanticPmi, ItemsWithoutADrawingGetDimensionLinesFramesAndDatums) {
         }
         EXPECT_EQ(Field(semantic.at("SEM#9040"), "upper"), "(none)");
         EXPECT_EQ(semantic.count("SEM#9060"), 0u);
+
+        // A view shows the undrawn items whose callouts its draughting model lists.
+        VELMVisualizationCaptureArray* captures = nullptr;
+        ASSERT_TRUE(static_cast<VELMVisualizationExporter&>(scene->merged)
+                        .GetCaptures(captures)
+                        .IsSuccess());
+        VELMVisualizationCapture* capture = nullptr;
+        VELMVisualizationPIDArray* shown = nullptr;
+        ASSERT_TRUE(captures->GetCapture(0, capture).IsSuccess());
+        ASSERT_TRUE(capture->GetAnnotationPIDs(shown).IsSuccess());
+        std::set<std::string> pids;
+        int count = 0;
+        shown->GetPIDCount(count);
+        for (int k = 0; k < count; ++k) {
+            VELMString pid;
+            shown->GetPID(k, pid);
+            pids.insert(pid.toUTF8());
+        }
+        EXPECT_EQ(pids.count("SEM#1603") + pids.count("SEM#1715"), placeholders ? 2u : 0u);
 
         for (std::size_t i = 0; i < all.size(); ++i) {
             for (std::size_t k = i + 1; k < all.size(); ++k) {
