@@ -245,7 +245,7 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
 
     step::PmiBranches branches(*pmi);
     step::PmiCounts counts;
-    step::SemanticKinds drawnKinds;
+    step::SemanticLinks semanticLinks;
     if (built) {
         step::SemanticSources sources;
         sources.path = path;
@@ -254,13 +254,13 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
         sources.document = document;
         sources.facePIDs = [&brep](const TDF_Label& label) { return brep.FacePIDs(label); };
         sources.diagonal = diagonal;
-        built = step::BuildSemanticPmi(sources, branches, counts, scene->extras, drawnKinds,
+        built = step::BuildSemanticPmi(sources, branches, counts, scene->extras, semanticLinks,
                                        report.warnings, error);
     }
     // The file's drawings are what is drawn; the semantic items they draw travel with them.
     if (built) {
         built = step::BuildDrawnPmi(tessellated, branches, counts, colors) &&
-                step::NameDrawnBySemantic(*pmi, drawnKinds);
+                step::NameDrawnBySemantic(*pmi, semanticLinks);
     }
     std::map<std::string, std::vector<std::string>> shownBy;
     for (const auto& view : tessellated.viewAnnotations) {
@@ -269,7 +269,7 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
         }
     }
     // Views whose draughting models show callouts: the drawings in them, and the semantic items.
-    step::AddShownByViews(model, drawnKinds, shownBy);
+    step::AddShownByViews(model, semanticLinks, shownBy);
     if (built) {
         built = step::BuildViews(document, cameras, shownBy, *views, *captures, report.views,
                                  report.warnings, error);

@@ -345,8 +345,8 @@ std::string SemanticPID(int fileId) {
 }
 
 bool BuildSemanticPmi(const SemanticSources& sources, PmiBranches& branches, PmiCounts& counts,
-                      ModelExtras& extras, SemanticKinds& drawnKinds,
-                      std::vector<std::string>& warnings, std::string& error) {
+                      ModelExtras& extras, SemanticLinks& links, std::vector<std::string>& warnings,
+                      std::string& error) {
     std::vector<SemanticItem> items = ReadSemanticItems(sources.model, warnings);
     if (items.empty()) {
         return true;
@@ -374,7 +374,7 @@ bool BuildSemanticPmi(const SemanticSources& sources, PmiBranches& branches, Pmi
             // Drawn by the file: the drawing carries the content.
             for (int occurrence : item.drawnBy) {
                 extras.semantic[DrawnPID(occurrence)] = item.content;
-                drawnKinds.kinds[DrawnPID(occurrence)] = item.kind;
+                links.kinds[DrawnPID(occurrence)] = item.kind;
             }
             continue;
         }
@@ -402,7 +402,7 @@ bool BuildSemanticPmi(const SemanticSources& sources, PmiBranches& branches, Pmi
         }
         extras.semantic[pid] = item.content;
         for (int callout : item.callouts) {
-            drawnKinds.calloutPIDs[callout] = pid;
+            links.calloutPIDs[callout] = pid;
         }
         switch (item.branch) {
         case SemanticItem::Branch::kTolerance:
@@ -419,7 +419,7 @@ bool BuildSemanticPmi(const SemanticSources& sources, PmiBranches& branches, Pmi
     return true;
 }
 
-bool NameDrawnBySemantic(VELMVisualizationSceneGraphNode& pmi, const SemanticKinds& kinds) {
+bool NameDrawnBySemantic(VELMVisualizationSceneGraphNode& pmi, const SemanticLinks& links) {
     std::vector<VELMVisualizationSceneGraphNode*> stack{&pmi};
     while (!stack.empty()) {
         VELMVisualizationSceneGraphNode* node = stack.back();
@@ -433,16 +433,16 @@ bool NameDrawnBySemantic(VELMVisualizationSceneGraphNode& pmi, const SemanticKin
             body->GetPID(pid).IsFailure()) {
             continue;
         }
-        auto kind = kinds.kinds.find(pid.toUTF8());
+        auto kind = links.kinds.find(pid.toUTF8());
         auto* named = dynamic_cast<VELMDefaultVisualizationSceneGraphNode*>(node);
-        if (kind != kinds.kinds.end() && named && named->SetName(*kind->second).IsFailure()) {
+        if (kind != links.kinds.end() && named && named->SetName(*kind->second).IsFailure()) {
             return false;
         }
     }
     return true;
 }
 
-void AddShownByViews(const Handle(StepData_StepModel) & model, const SemanticKinds& kinds,
+void AddShownByViews(const Handle(StepData_StepModel) & model, const SemanticLinks& links,
                      std::map<std::string, std::vector<std::string>>& shown) {
     for (const auto& [camera, contents] : ContentsOfViews(model)) {
         std::vector<std::string>& pids = shown[camera];
@@ -453,8 +453,8 @@ void AddShownByViews(const Handle(StepData_StepModel) & model, const SemanticKin
             pids.push_back(DrawnPID(occurrence));
         }
         for (int callout : contents.callouts) {
-            auto generated = kinds.calloutPIDs.find(callout);
-            if (generated != kinds.calloutPIDs.end()) {
+            auto generated = links.calloutPIDs.find(callout);
+            if (generated != links.calloutPIDs.end()) {
                 pids.push_back(generated->second);
             }
         }

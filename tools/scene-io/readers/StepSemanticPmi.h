@@ -41,27 +41,26 @@ struct SemanticSources {
 // What the drawn annotations are after the semantic items: the kind of the item each draws, by
 // the drawing's PID, and the PID of the generated drawing of each undrawn item, by the callouts
 // the file associates with it (the views list those).
-struct SemanticKinds {
+struct SemanticLinks {
     std::map<std::string, const VELMString*> kinds;
     std::map<int, std::string> calloutPIDs;
 };
 
-// Every semantic item into branches (the undrawn) and extras (all), and the kinds of the drawn
-// ones into drawnKinds. Broken items are dropped with a warning. False, with error, when memory
-// runs out.
+// Every semantic item into branches (the undrawn) and extras (all), and how they are drawn
+// into links. Broken items are dropped with a warning. False, with error, when memory runs out.
 bool BuildSemanticPmi(const SemanticSources& sources, PmiBranches& branches, PmiCounts& counts,
-                      ModelExtras& extras, SemanticKinds& drawnKinds,
-                      std::vector<std::string>& warnings, std::string& error);
+                      ModelExtras& extras, SemanticLinks& links, std::vector<std::string>& warnings,
+                      std::string& error);
 
 // Names each drawn annotation's node below pmi after the kind of the item it draws: a
 // drawing's own name says less ("Linear Size.1" draws a radius). False when a node refuses.
-bool NameDrawnBySemantic(VELMVisualizationSceneGraphNode& pmi, const SemanticKinds& kinds);
+bool NameDrawnBySemantic(VELMVisualizationSceneGraphNode& pmi, const SemanticLinks& links);
 
 // The annotations each saved view shows, by the name of its camera, for the views whose
 // draughting models list callouts or occurrences: the drawings (TAO#), and the generated
 // drawings of the undrawn items whose callouts they list (SEM#). Views already in shown keep
 // their list.
-void AddShownByViews(const Handle(StepData_StepModel) & model, const SemanticKinds& kinds,
+void AddShownByViews(const Handle(StepData_StepModel) & model, const SemanticLinks& links,
                      std::map<std::string, std::vector<std::string>>& shown);
 
 } // namespace step
