@@ -39,6 +39,7 @@
 #include <gp_Pln.hxx>
 
 #include "SceneWalk.h"
+#include "readers/StepCallouts.h"
 #include "readers/StepDrawnPmi.h"
 #include "readers/StepPmiPresentation.h"
 #include "readers/StepSemanticValues.h"

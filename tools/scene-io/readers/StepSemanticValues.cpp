@@ -72,16 +72,11 @@
 #include <StepShape_ShapeDimensionRepresentation.hxx>
 #include <StepShape_ToleranceValue.hxx>
 #include <StepShape_ValueFormatTypeQualifier.hxx>
-#include <StepVisual_AnnotationOccurrence.hxx>
-#include <StepVisual_CameraModelD3.hxx>
-#include <StepVisual_DraughtingCallout.hxx>
-#include <StepVisual_DraughtingModel.hxx>
-#include <StepVisual_HArray1OfDraughtingCalloutElement.hxx>
 #include <StepVisual_PlanarBox.hxx>
-#include <StepVisual_TessellatedAnnotationOccurrence.hxx>
 #include <TCollection_HAsciiString.hxx>
 
 #include "readers/StepBuild.h"
+#include "readers/StepCallouts.h"
 
 namespace velmscene {
 namespace step {
@@ -601,56 +596,6 @@ bool ReadTolerance(const Handle(StepData_StepModel) & model,
 
 // The annotation occurrences an association's identified item stands for: the item itself,
 // or the contents of a callout.
-// The part of the given type of an entity Open CASCADE leaves undefined (the entity itself
-// when it is not complex), or null.
-Handle(Interface_UndefinedContent)
-    PartOf(const Handle(Standard_Transient) & entity, const char* type) {
-    for (Handle(Undefined) part = Handle(Undefined)::DownCast(entity); !part.IsNull();
-         part = part->Next()) {
-        if (std::strcmp(part->StepType(), type) == 0) {
-            return part->UndefinedContent();
-        }
-    }
-    return Handle(Interface_UndefinedContent)();
-}
-
-Handle(Standard_Transient)
-    EntityParam(const Handle(Interface_UndefinedContent) & content, int param) {
-    return !content.IsNull() && param <= content->NbParams() && content->IsParamEntity(param)
-               ? content->ParamEntity(param)
-               : Handle(Standard_Transient)();
-}
-
-// The annotation occurrences an association's identified item stands for: the item itself,
-// or the contents of a callout (typed, or a complex instance Open CASCADE leaves undefined).
-void DrawnOccurrences(const Handle(StepData_StepModel) & model,
-                      const Handle(Standard_Transient) & identified, std::vector<int>& drawn) {
-    if (Handle(StepVisual_DraughtingCallout) callout =
-            Handle(StepVisual_DraughtingCallout)::DownCast(identified)) {
-        for (int i = 1; i <= callout->NbContents(); ++i) {
-            const Handle(Standard_Transient) element = callout->ContentsValue(i).Value();
-            if (!element.IsNull()) {
-                drawn.push_back(model->IdentLabel(element));
-            }
-        }
-    } else if (Handle(Interface_UndefinedContent) contents =
-                   PartOf(identified, "DRAUGHTING_CALLOUT")) {
-        Handle(Undefined) list = Handle(Undefined)::DownCast(EntityParam(contents, 1));
-        if (!list.IsNull()) {
-            const Handle(Interface_UndefinedContent)& members = list->UndefinedContent();
-            for (int i = 1; i <= members->NbParams(); ++i) {
-                if (members->IsParamEntity(i)) {
-                    drawn.push_back(model->IdentLabel(members->ParamEntity(i)));
-                }
-            }
-        }
-    } else if (identified->IsKind(STANDARD_TYPE(StepVisual_AnnotationOccurrence)) ||
-               identified->IsKind(STANDARD_TYPE(StepVisual_TessellatedAnnotationOccurrence)) ||
-               !PartOf(identified, "ANNOTATION_OCCURRENCE").IsNull()) {
-        drawn.push_back(model->IdentLabel(identified));
-    }
-}
-
 // The kind a callout of curves says a dimension is (AP214 draws dimensions so).
 const VELMString* CalloutKind(const Handle(Standard_Transient) & callout, const char*& words) {
     static const struct {
@@ -783,7 +728,7 @@ std::vector<SemanticItem> ReadSemanticItems(const Handle(StepData_StepModel) & m
             for (const Handle(StepRepr_RepresentationItem) & identified :
                  *association->IdentifiedItem()) {
                 if (!identified.IsNull()) {
-                    DrawnOccurrences(model, identified, drawnBy[definition.get()]);
+                    OccurrencesOf(model, identified, drawnBy[definition.get()]);
                     calloutsOf[definition.get()].push_back(model->IdentLabel(identified));
                 }
             }
@@ -925,7 +870,7 @@ std::vector<SemanticItem> ReadSemanticItems(const Handle(StepData_StepModel) & m
                     callouts.push_back(related);
                 }
                 for (const Handle(Standard_Transient) & drawing : callouts) {
-                    DrawnOccurrences(model, drawing, item.drawnBy);
+                    OccurrencesOf(model, drawing, item.drawnBy);
                     const char* words = nullptr;
                     if (item.kind == &Node::VELM_VIS_NODE_DIMENSION_UNKNOWN) {
                         if (const VELMString* kind = CalloutKind(drawing, words)) {
@@ -952,54 +897,6 @@ std::vector<SemanticItem> ReadSemanticItems(const Handle(StepData_StepModel) & m
         items.push_back(std::move(item));
     }
     return items;
-}
-
-std::map<std::string, ViewContents> ContentsOfViews(const Handle(StepData_StepModel) & model) {
-    std::map<std::string, ViewContents> shown;
-    for (int number = 1; number <= model->NbEntities(); ++number) {
-        const Handle(Standard_Transient)& entity = model->Value(number);
-        // A draughting model Open CASCADE types, or a complex one it leaves undefined.
-        std::vector<Handle(Standard_Transient)> items;
-        if (auto drawing = Handle(StepVisual_DraughtingModel)::DownCast(entity)) {
-            for (int i = 1; i <= drawing->NbItems(); ++i) {
-                items.push_back(drawing->ItemsValue(i));
-            }
-        } else if (!PartOf(entity, "DRAUGHTING_MODEL").IsNull()) {
-            Handle(Undefined) list =
-                Handle(Undefined)::DownCast(EntityParam(PartOf(entity, "REPRESENTATION"), 2));
-            const Handle(Interface_UndefinedContent) members =
-                list.IsNull() ? Handle(Interface_UndefinedContent)() : list->UndefinedContent();
-            for (int i = 1; !members.IsNull() && i <= members->NbParams(); ++i) {
-                items.push_back(EntityParam(members, i));
-            }
-        } else {
-            continue;
-        }
-        std::string camera;
-        ViewContents contents;
-        for (const Handle(Standard_Transient) & item : items) {
-            if (item.IsNull()) {
-                continue;
-            }
-            if (auto model3d = Handle(StepVisual_CameraModelD3)::DownCast(item)) {
-                camera = TextOf(model3d->Name());
-                continue;
-            }
-            if (item->IsKind(STANDARD_TYPE(StepVisual_DraughtingCallout)) ||
-                !PartOf(item, "DRAUGHTING_CALLOUT").IsNull()) {
-                contents.callouts.push_back(model->IdentLabel(item));
-            }
-            DrawnOccurrences(model, item, contents.occurrences);
-        }
-        if (!camera.empty() && (!contents.occurrences.empty() || !contents.callouts.empty())) {
-            ViewContents& listed = shown[camera];
-            listed.occurrences.insert(listed.occurrences.end(), contents.occurrences.begin(),
-                                      contents.occurrences.end());
-            listed.callouts.insert(listed.callouts.end(), contents.callouts.begin(),
-                                   contents.callouts.end());
-        }
-    }
-    return shown;
 }
 
 } // namespace step

@@ -48,13 +48,5 @@ std::string FormatNumber(double value, int decimals = -1);
 std::vector<SemanticItem> ReadSemanticItems(const Handle(StepData_StepModel) & model,
                                             std::vector<std::string>& warnings);
 
-// What each saved view's draughting model shows, by the name of the view's camera: the
-// annotation occurrences it lists, directly or through its callouts, and those callouts (#N).
-struct ViewContents {
-    std::vector<int> occurrences;
-    std::vector<int> callouts;
-};
-std::map<std::string, ViewContents> ContentsOfViews(const Handle(StepData_StepModel) & model);
-
 } // namespace step
 } // namespace velmscene
