@@ -245,6 +245,10 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
 
     step::PmiBranches branches(*pmi);
     step::PmiCounts counts;
+    // The file's drawings are what is drawn; the semantic items they draw travel with them.
+    if (built) {
+        built = step::BuildDrawnPmi(tessellated, branches, counts, colors);
+    }
     step::SemanticLinks semanticLinks;
     if (built) {
         step::SemanticSources sources;
@@ -254,12 +258,9 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
         sources.document = document;
         sources.facePIDs = [&brep](const TDF_Label& label) { return brep.FacePIDs(label); };
         sources.diagonal = diagonal;
+        sources.drawn = pmi;
         built = step::BuildSemanticPmi(sources, branches, counts, scene->extras, semanticLinks,
-                                       report.warnings, error);
-    }
-    // The file's drawings are what is drawn; the semantic items they draw travel with them.
-    if (built) {
-        built = step::BuildDrawnPmi(tessellated, branches, counts, colors) &&
+                                       report.warnings, error) &&
                 step::NameDrawnBySemantic(*pmi, semanticLinks);
     }
     std::map<std::string, std::vector<std::string>> shownBy;

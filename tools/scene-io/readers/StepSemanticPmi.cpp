@@ -268,6 +268,40 @@ std::vector<std::string> PIDsOf(const SemanticSources& sources,
     return pids;
 }
 
+// The PIDs of the PMI bodies below pmi that show something: polylines, texts, or triangles on
+// their node.
+std::set<std::string> DrawingsThatShow(const VELMVisualizationSceneGraphNode* pmi) {
+    std::set<std::string> showing;
+    std::vector<const VELMVisualizationSceneGraphNode*> stack;
+    if (pmi) {
+        stack.push_back(pmi);
+    }
+    while (!stack.empty()) {
+        const VELMVisualizationSceneGraphNode* node = stack.back();
+        stack.pop_back();
+        for (VELMVisualizationSceneGraphNode* child : ChildrenOf(*node)) {
+            stack.push_back(child);
+        }
+        VELMVisualizationPMIBody* body = nullptr;
+        VELMVisualizationMeshBody* mesh = nullptr;
+        VELMString pid;
+        int wires = 0, texts = 0, faces = 0;
+        if (node->GetVisualizationPMIBody(body).IsFailure() || !body ||
+            body->GetPID(pid).IsFailure()) {
+            continue;
+        }
+        body->GetWireCount(wires);
+        body->GetTextCount(texts);
+        if (node->GetVisualizationMeshBody(mesh).IsSuccess() && mesh) {
+            mesh->GetFaceCount(faces);
+        }
+        if (wires + texts + faces > 0) {
+            showing.insert(pid.toUTF8());
+        }
+    }
+    return showing;
+}
+
 // Generated annotations face the viewers of the file's saved views.
 Facing FacingOf(const Handle(TDocStd_Document) & document) {
     Facing facing;
@@ -354,6 +388,7 @@ bool BuildSemanticPmi(const SemanticSources& sources, PmiBranches& branches, Pmi
     }
     const AspectGeometry aspects(sources);
     const double fallbackHeight = sources.diagonal > 0 ? sources.diagonal / 40.0 : 2.5;
+    const std::set<std::string> showing = DrawingsThatShow(sources.drawn);
     TextPlacer placer;
     const Facing facing = FacingOf(sources.document);
     error = "out of memory for the PMI";
@@ -371,7 +406,9 @@ bool BuildSemanticPmi(const SemanticSources& sources, PmiBranches& branches, Pmi
                                failure.GetMessageString() + "): drawn without leaders");
             feature = FeatureGeometry();
         }
-        if (!item.drawnBy.empty()) {
+        const bool shown = std::any_of(item.drawnBy.begin(), item.drawnBy.end(),
+                                       [&](int id) { return showing.count(DrawnPID(id)) > 0; });
+        if (shown) {
             // Drawn by the file: the drawing carries the content.
             for (int occurrence : item.drawnBy) {
                 extras.semantic[DrawnPID(occurrence)] = item.content;
@@ -404,6 +441,9 @@ bool BuildSemanticPmi(const SemanticSources& sources, PmiBranches& branches, Pmi
         extras.semantic[pid] = item.content;
         for (int callout : item.callouts) {
             links.calloutPIDs[callout] = pid;
+        }
+        for (int occurrence : item.drawnBy) {
+            links.standIns[DrawnPID(occurrence)] = pid;
         }
         switch (item.branch) {
         case SemanticItem::Branch::kTolerance:
@@ -445,17 +485,35 @@ bool NameDrawnBySemantic(VELMVisualizationSceneGraphNode& pmi, const SemanticLin
 
 void AddShownByViews(const Handle(StepData_StepModel) & model, const SemanticLinks& links,
                      std::map<std::string, std::vector<std::string>>& shown) {
+    // An empty drawing a view lists gives way to the drawing standing in for it.
+    for (auto& [camera, pids] : shown) {
+        std::vector<std::string> kept;
+        for (const std::string& pid : pids) {
+            auto standIn = links.standIns.find(pid);
+            const std::string& shownPid = standIn != links.standIns.end() ? standIn->second : pid;
+            if (std::find(kept.begin(), kept.end(), shownPid) == kept.end()) {
+                kept.push_back(shownPid);
+            }
+        }
+        pids = std::move(kept);
+    }
     for (const auto& [camera, contents] : ContentsOfViews(model)) {
         std::vector<std::string>& pids = shown[camera];
         if (!pids.empty()) {
             continue;
         }
         for (int occurrence : contents.occurrences) {
-            pids.push_back(DrawnPID(occurrence));
+            auto standIn = links.standIns.find(DrawnPID(occurrence));
+            const std::string pid =
+                standIn != links.standIns.end() ? standIn->second : DrawnPID(occurrence);
+            if (std::find(pids.begin(), pids.end(), pid) == pids.end()) {
+                pids.push_back(pid);
+            }
         }
         for (int callout : contents.callouts) {
             auto generated = links.calloutPIDs.find(callout);
-            if (generated != links.calloutPIDs.end()) {
+            if (generated != links.calloutPIDs.end() &&
+                std::find(pids.begin(), pids.end(), generated->second) == pids.end()) {
                 pids.push_back(generated->second);
             }
         }

@@ -33,6 +33,9 @@ struct SemanticSources {
     Handle(Transfer_TransientProcess) process;
     Handle(TDocStd_Document) document;
     FacePIDs facePIDs;
+    // The drawn annotations already built (their PMI node): an item whose drawings all show
+    // nothing (a kind of drawing not read) gets a drawing of its own after all.
+    const VELMVisualizationSceneGraphNode* drawn = nullptr;
     // The model's bounding-box diagonal: the text height where the file gives none is 1/40 of
     // it, so that text reads alike on a small block and a large part.
     double diagonal = 0.0;
@@ -44,6 +47,8 @@ struct SemanticSources {
 struct SemanticLinks {
     std::map<std::string, const VELMString*> kinds;
     std::map<int, std::string> calloutPIDs;
+    // The generated drawing standing in for an empty drawing of the file, by the drawing's PID.
+    std::map<std::string, std::string> standIns;
 };
 
 // Every semantic item into branches (the undrawn) and extras (all), and how they are drawn
@@ -57,9 +62,9 @@ bool BuildSemanticPmi(const SemanticSources& sources, PmiBranches& branches, Pmi
 bool NameDrawnBySemantic(VELMVisualizationSceneGraphNode& pmi, const SemanticLinks& links);
 
 // The annotations each saved view shows, by the name of its camera, for the views whose
-// draughting models list callouts or occurrences: the drawings (TAO#), and the generated
-// drawings of the undrawn items whose callouts they list (SEM#). Views already in shown keep
-// their list.
+// draughting models list callouts or occurrences: the drawings (TAO#, or the generated drawing
+// standing in for an empty one), and the generated drawings of the undrawn items whose
+// callouts they list (SEM#). Views already in shown keep their list.
 void AddShownByViews(const Handle(StepData_StepModel) & model, const SemanticLinks& links,
                      std::map<std::string, std::vector<std::string>>& shown);
 

@@ -105,6 +105,7 @@ std::unique_ptr<velmscene::StepScene> ReadPath(const std::string& path) {
 struct Annotation {
     VELMVisualizationPMIBody* body = nullptr;
     std::string kind;
+    bool shows = false; // polylines, texts or triangles
 };
 
 std::map<std::string, Annotation> AnnotationsOf(velmscene::StepScene& scene) {
@@ -123,7 +124,14 @@ std::map<std::string, Annotation> AnnotationsOf(velmscene::StepScene& scene) {
             VELMString pid, kind;
             body->GetPID(pid);
             node->GetName(kind);
-            annotations[pid.toUTF8()] = {body, kind.toUTF8()};
+            int wires = 0, texts = 0, faces = 0;
+            body->GetWireCount(wires);
+            body->GetTextCount(texts);
+            VELMVisualizationMeshBody* mesh = nullptr;
+            if (node->GetVisualizationMeshBody(mesh).IsSuccess() && mesh) {
+                mesh->GetFaceCount(faces);
+            }
+            annotations[pid.toUTF8()] = {body, kind.toUTF8(), wires + texts + faces > 0};
         }
     }
     return annotations;
@@ -212,9 +220,9 @@ std::map<int, std::vector<int>> DrawingsInFile(const std::map<int, std::string>&
     return drawings;
 }
 
-// bug32745 draws each of its 10 semantic dimensions (AP242), trj5_d3 its 8 (AP214): every
-// occurrence of a drawing carries its dimension's kind, value and deviations, and no second
-// annotation is made for it.
+// bug32745 draws each of its 10 semantic dimensions (AP242), trj5_d3 its 8 (AP214): the
+// drawing carries its dimension's kind, value and deviations on every occurrence, and no
+// second annotation is made for it.
 TEST(SemanticPmi, EachDrawingCarriesItsDimensionAsTheFileGivesIt) {
     const struct {
         const char* file;
@@ -231,11 +239,29 @@ TEST(SemanticPmi, EachDrawingCarriesItsDimensionAsTheFileGivesIt) {
         EXPECT_EQ(drawings.size(), file.drawn);
         for (const auto& [dimension, occurrences] : drawings) {
             SCOPED_TRACE("#" + std::to_string(dimension));
-            EXPECT_EQ(annotations.count("SEM#" + std::to_string(dimension)), 0u);
-            const FileDimension expected = DimensionInFile(records, dimension);
             ASSERT_FALSE(occurrences.empty());
+            // The drawing presents the item where it shows anything; where it is empty (a kind
+            // of drawing not read) a generated drawing stands in for it: one or the other.
+            std::vector<std::string> presenting;
             for (int occurrence : occurrences) {
                 const std::string pid = "TAO#" + std::to_string(occurrence);
+                if (annotations.count(pid) && annotations.at(pid).shows) {
+                    presenting.push_back(pid);
+                }
+            }
+            const std::string generated = "SEM#" + std::to_string(dimension);
+            if (presenting.empty()) {
+                ASSERT_EQ(annotations.count(generated), 1u);
+                EXPECT_TRUE(annotations.at(generated).shows);
+                presenting.push_back(generated);
+            } else {
+                EXPECT_EQ(annotations.count(generated), 0u);
+                for (int occurrence : occurrences) {
+                    presenting.push_back("TAO#" + std::to_string(occurrence));
+                }
+            }
+            const FileDimension expected = DimensionInFile(records, dimension);
+            for (const std::string& pid : presenting) {
                 ASSERT_EQ(scene->extras.semantic.count(pid), 1u) << pid;
                 const SemanticPmi& semantic = scene->extras.semantic.at(pid);
                 EXPECT_NE(semantic.kind.find("dimension"), std::string::npos) << semantic.kind;
@@ -256,7 +282,7 @@ TEST(SemanticPmi, EachDrawingCarriesItsDimensionAsTheFileGivesIt) {
     for (const auto& [pid, semantic] : scene->extras.semantic) {
         EXPECT_FALSE(semantic.appliesTo.empty()) << pid;
     }
-    // Its views show the drawings (the callouts their draughting models list), which carry the
+    // Its views show what presents the items their draughting models' callouts draw, with the
     // semantic content: 6 in view 02, 4 in view 03.
     const std::map<std::string, Annotation> annotations = AnnotationsOf(*scene);
     VELMVisualizationCaptureArray* captures = nullptr;
@@ -569,12 +595,15 @@ TEST(SemanticPmi, ImportPrintsTheContentBesideTheCounts) {
     std::snprintf(expected, sizeof expected,
                   "  semantic radius dimension: type radius, value %g, upper +%g, lower %g",
                   radius.nominal, radius.upper, radius.lower);
-    const std::size_t line = output.find("(TAO#1023): ");
-    ASSERT_NE(line, std::string::npos) << output;
-    const std::size_t next = output.find('\n', line) + 1;
-    EXPECT_NE(output.find(" polylines, ", line), std::string::npos);
-    EXPECT_EQ(output.compare(next, std::strlen(expected), expected), 0) << expected << "\n"
-                                                                        << output.substr(line, 400);
+    // Below the counts of what presents it: its drawing, or the drawing standing in for it.
+    const std::size_t line = output.find(expected);
+    ASSERT_NE(line, std::string::npos) << expected << "\n" << output;
+    const std::size_t header = output.rfind('\n', line - 2) + 1;
+    const std::string counts = output.substr(header, line - header);
+    EXPECT_TRUE(counts.find("(TAO#1023): ") != std::string::npos ||
+                counts.find("(SEM#1603): ") != std::string::npos)
+        << counts;
+    EXPECT_NE(counts.find(" polylines, "), std::string::npos) << counts;
 }
 
 } // namespace

@@ -515,8 +515,8 @@ void ExpectViewsAsOpenCascadeReadsThem(const std::string& file) {
         pids->GetPIDCount(pidCount);
         VELMString first;
         if (annotations.IsEmpty() || (pidCount > 0 && pids->GetPID(0, first).IsSuccess() &&
-                                      first.toUTF8().rfind("TAO#", 0) == 0)) {
-            continue; // drawn annotations: the NIST test and the semantic PMI tests check those
+                                      first.toUTF8().rfind("PMI:", 0) != 0)) {
+            continue; // drawn or generated annotations: the NIST and semantic PMI tests check them
         }
         ASSERT_EQ(pidCount, annotations.Length());
         for (int k = 0; k < pidCount; ++k) {

@@ -243,8 +243,21 @@ test('picking the centre of a face reports its PID, and the background nothing',
     const image = await browser.shoot(page);
     const projection = await pageProjection(page, image.width, image.height);
     assert.ok(faces().length > 0, 'the model has no faces');
-    const chosen = faceCentresInSight(projection, image)[0];
-    assert.ok(chosen, 'no face of the model shows its centre');
+    // A centre with no annotation drawn within a few pixels of it: picking prefers annotations.
+    const colour = annotationColour();
+    const clear = ({ x, y }) => {
+        if (colour === null) return true;
+        for (let dy = -6; dy <= 6; ++dy) {
+            for (let dx = -6; dx <= 6; ++dx) {
+                const px = Math.floor(x) + dx;
+                const py = Math.floor(y) + dy;
+                if (px >= 0 && py >= 0 && px < image.width && py < image.height && near(pixel(image, px, py), colour, 6)) return false;
+            }
+        }
+        return true;
+    };
+    const chosen = faceCentresInSight(projection, image).find(clear);
+    assert.ok(chosen, 'no face of the model shows its centre clear of annotations');
     const picked = await browser.pickAt(page, chosen.x, chosen.y);
     assert.equal(picked.kind, 'face');
     assert.equal(picked.pid, chosen.face.pid, `face ${chosen.face.id} at (${chosen.x}, ${chosen.y})`);
