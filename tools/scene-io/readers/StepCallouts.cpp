@@ -1,6 +1,6 @@
 #include "readers/StepCallouts.h"
 
-#include <cstring>
+#include "readers/StepEntities.h"
 
 #include <StepData_StepModel.hxx>
 #include <StepData_UndefinedEntity.hxx>
@@ -16,28 +16,6 @@
 namespace velmscene {
 namespace step {
 
-namespace {
-using Undefined = StepData_UndefinedEntity;
-} // namespace
-
-Handle(Interface_UndefinedContent)
-    PartOf(const Handle(Standard_Transient) & entity, const char* type) {
-    for (Handle(Undefined) part = Handle(Undefined)::DownCast(entity); !part.IsNull();
-         part = part->Next()) {
-        if (std::strcmp(part->StepType(), type) == 0) {
-            return part->UndefinedContent();
-        }
-    }
-    return Handle(Interface_UndefinedContent)();
-}
-
-Handle(Standard_Transient)
-    EntityParam(const Handle(Interface_UndefinedContent) & content, int param) {
-    return !content.IsNull() && param <= content->NbParams() && content->IsParamEntity(param)
-               ? content->ParamEntity(param)
-               : Handle(Standard_Transient)();
-}
-
 void OccurrencesOf(const Handle(StepData_StepModel) & model,
                    const Handle(Standard_Transient) & identified, std::vector<int>& drawn) {
     if (Handle(StepVisual_DraughtingCallout) callout =
@@ -48,16 +26,10 @@ void OccurrencesOf(const Handle(StepData_StepModel) & model,
                 drawn.push_back(model->IdentLabel(element));
             }
         }
-    } else if (Handle(Interface_UndefinedContent) contents =
-                   PartOf(identified, "DRAUGHTING_CALLOUT")) {
-        Handle(Undefined) list = Handle(Undefined)::DownCast(EntityParam(contents, 1));
-        if (!list.IsNull()) {
-            const Handle(Interface_UndefinedContent)& members = list->UndefinedContent();
-            for (int i = 1; i <= members->NbParams(); ++i) {
-                if (members->IsParamEntity(i)) {
-                    drawn.push_back(model->IdentLabel(members->ParamEntity(i)));
-                }
-            }
+    } else if (Handle(Undefined) callout = PartOf(identified, "DRAUGHTING_CALLOUT")) {
+        for (const Handle(Standard_Transient) & member :
+             EntityList(callout->UndefinedContent(), 1)) {
+            drawn.push_back(model->IdentLabel(member));
         }
     } else if (identified->IsKind(STANDARD_TYPE(StepVisual_AnnotationOccurrence)) ||
                identified->IsKind(STANDARD_TYPE(StepVisual_TessellatedAnnotationOccurrence)) ||
@@ -77,12 +49,8 @@ std::map<std::string, ViewContents> ContentsOfViews(const Handle(StepData_StepMo
                 items.push_back(drawing->ItemsValue(i));
             }
         } else if (!PartOf(entity, "DRAUGHTING_MODEL").IsNull()) {
-            Handle(Undefined) list =
-                Handle(Undefined)::DownCast(EntityParam(PartOf(entity, "REPRESENTATION"), 2));
-            const Handle(Interface_UndefinedContent) members =
-                list.IsNull() ? Handle(Interface_UndefinedContent)() : list->UndefinedContent();
-            for (int i = 1; !members.IsNull() && i <= members->NbParams(); ++i) {
-                items.push_back(EntityParam(members, i));
+            if (Handle(Undefined) representation = PartOf(entity, "REPRESENTATION")) {
+                items = EntityList(representation->UndefinedContent(), 2);
             }
         } else {
             continue;

@@ -1,14 +1,14 @@
 #pragma once
 
 // What draws what in a STEP file's entity model: the annotation occurrences a callout holds
-// (typed by Open CASCADE or a complex instance it leaves undefined, read from its parts), and
+// (typed by Open CASCADE or a complex instance it leaves undefined, read from its parts through
+// StepEntities), and
 // what each saved view's draughting model shows.
 
 #include <map>
 #include <string>
 #include <vector>
 
-#include <Interface_UndefinedContent.hxx>
 #include <Standard_Handle.hxx>
 #include <Standard_Transient.hxx>
 
@@ -16,15 +16,6 @@ class StepData_StepModel;
 
 namespace velmscene {
 namespace step {
-
-// The part of the given type of an entity Open CASCADE leaves undefined (the entity itself
-// when it is not complex), or null.
-Handle(Interface_UndefinedContent)
-    PartOf(const Handle(Standard_Transient) & entity, const char* type);
-
-// Parameter param (from 1) of a part when it names an entity, else null.
-Handle(Standard_Transient)
-    EntityParam(const Handle(Interface_UndefinedContent) & content, int param);
 
 // Appends the annotation occurrences (#N) item stands for: itself when it is one, or a
 // callout's contents.

@@ -46,6 +46,7 @@
 #include <XSControl_TransferReader.hxx>
 #include <XSControl_WorkSession.hxx>
 
+#include "readers/StepAnnotations.h"
 #include "readers/StepBrep.h"
 #include "readers/StepBuild.h"
 #include "readers/StepDrawnPmi.h"
@@ -186,7 +187,8 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
     step::TessellatedContent tessellated;
     Handle(StepData_StepModel) model =
         Handle(StepData_StepModel)::DownCast(reader.Reader().WS()->Model());
-    if (model.IsNull() || !step::ReadTessellated(model, path, tessellated, error)) {
+    if (model.IsNull() ||
+        !step::ReadTessellated(model, path, tessellated, report.warnings, error)) {
         error = error.empty() ? "Open CASCADE holds no entity model" : error;
         XCAFApp_Application::GetApplication()->Close(document);
         return nullptr;
@@ -243,6 +245,8 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
         built = step::BuildTessellatedGeometry(tessellated, product, *geometry, report, colors);
     }
 
+    step::ReadAnnotationOccurrences(model, report.linearDeflection, options.angularDeflection,
+                                    tessellated, report.warnings);
     step::PmiBranches branches(*pmi);
     step::PmiCounts counts;
     // The file's drawings are what is drawn; the semantic items they draw travel with them.

@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <new>
 #include <set>
@@ -41,6 +38,7 @@
 #include "SceneWalk.h"
 #include "readers/StepCallouts.h"
 #include "readers/StepDrawnPmi.h"
+#include "readers/StepEntities.h"
 #include "readers/StepPmiPresentation.h"
 #include "readers/StepSemanticValues.h"
 
@@ -49,46 +47,6 @@ namespace step {
 namespace {
 
 using Node = VELMVisualizationSceneGraphNode;
-
-// The entity references of the file's records of the given numbers, in their order (quoted
-// texts skipped).
-std::map<int, std::vector<int>> RecordReferences(const std::string& path,
-                                                 const std::set<int>& numbers) {
-    std::map<int, std::vector<int>> records;
-    std::ifstream file(path, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(file)),
-                           std::istreambuf_iterator<char>());
-    bool quoted = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\'') {
-            quoted = !quoted;
-        }
-        if (quoted || text[i] != '#' ||
-            (i > 0 && text[i - 1] != '\n' && text[i - 1] != ';' && text[i - 1] != '\r')) {
-            continue;
-        }
-        // A record starts at a line's "#N=".
-        const int number = std::atoi(text.c_str() + i + 1);
-        if (!numbers.count(number)) {
-            continue;
-        }
-        std::size_t at = text.find('=', i);
-        if (at == std::string::npos) {
-            break;
-        }
-        std::vector<int>& references = records[number];
-        bool inText = false;
-        for (++at; at < text.size() && (inText || text[at] != ';'); ++at) {
-            if (text[at] == '\'') {
-                inText = !inText;
-            } else if (!inText && text[at] == '#') {
-                references.push_back(std::atoi(text.c_str() + at + 1));
-            }
-        }
-        i = at;
-    }
-    return records;
-}
 
 // The faces of the file that the shape aspects are: each aspect's geometric item specific
 // usages, and for an aspect made of others (a pattern, a centre of symmetry) those of its
@@ -202,18 +160,17 @@ private:
     // (SET_REPRESENTATION_ITEM((#1,#2))): the usage's record in the file names its aspect,
     // its representation and then its items.
     void RecoverLostItems(const std::set<int>& lost) {
-        const Handle(StepData_StepModel)& model = m_sources.model;
-        std::map<int, Handle(StepRepr_RepresentationItem)> byLabel;
-        for (int number = 1; number <= model->NbEntities(); ++number) {
-            if (auto item = Handle(StepRepr_RepresentationItem)::DownCast(model->Value(number))) {
-                byLabel[model->IdentLabel(item)] = item;
-            }
+        FileRecords records;
+        if (!records.Load(m_sources.path, {"ITEM_IDENTIFIED_REPRESENTATION_USAGE"})) {
+            return;
         }
-        for (const auto& [usage, references] : RecordReferences(m_sources.path, lost)) {
+        const EntityIndex entities(m_sources.model);
+        for (int usage : lost) {
+            const std::vector<int>& references = records.References(usage);
             for (std::size_t i = 2; i < references.size(); ++i) {
-                auto item = byLabel.find(references[i]);
-                if (item != byLabel.end()) {
-                    m_items[references[0]].push_back(item->second);
+                if (auto item = Handle(StepRepr_RepresentationItem)::DownCast(
+                        entities.Find(references[i]))) {
+                    m_items[references[0]].push_back(item);
                 }
             }
         }
@@ -499,10 +456,8 @@ void AddShownByViews(const Handle(StepData_StepModel) & model, const SemanticLin
     }
     for (const auto& [camera, contents] : ContentsOfViews(model)) {
         std::vector<std::string>& pids = shown[camera];
-        if (!pids.empty()) {
-            continue;
-        }
-        for (int occurrence : contents.occurrences) {
+        const bool listed = !pids.empty();
+        for (int occurrence : listed ? std::vector<int>() : contents.occurrences) {
             auto standIn = links.standIns.find(DrawnPID(occurrence));
             const std::string pid =
                 standIn != links.standIns.end() ? standIn->second : DrawnPID(occurrence);

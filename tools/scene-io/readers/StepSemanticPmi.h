@@ -63,8 +63,8 @@ bool NameDrawnBySemantic(VELMVisualizationSceneGraphNode& pmi, const SemanticLin
 
 // The annotations each saved view shows, by the name of its camera, for the views whose
 // draughting models list callouts or occurrences: the drawings (TAO#, or the generated drawing
-// standing in for an empty one), and the generated drawings of the undrawn items whose
-// callouts they list (SEM#). Views already in shown keep their list.
+// standing in for an empty one; a view already in shown keeps its list of them), and the
+// generated drawings of the undrawn items whose callouts they list (SEM#).
 void AddShownByViews(const Handle(StepData_StepModel) & model, const SemanticLinks& links,
                      std::map<std::string, std::vector<std::string>>& shown);
 

@@ -77,13 +77,13 @@
 
 #include "readers/StepBuild.h"
 #include "readers/StepCallouts.h"
+#include "readers/StepEntities.h"
 
 namespace velmscene {
 namespace step {
 namespace {
 
 using Node = VELMVisualizationSceneGraphNode;
-using Undefined = StepData_UndefinedEntity;
 
 std::string Utf8Of(char32_t code) {
     std::string out;
@@ -738,11 +738,9 @@ std::vector<SemanticItem> ReadSemanticItems(const Handle(StepData_StepModel) & m
             // A dimension's text (a text literal and a mapped item) maps the dimension's
             // representation onto the callout of the text: (..., mapping source, target).
             if (!PartOf(entity, "DIMENSION_TEXT_ASSOCIATIVITY").IsNull()) {
-                Handle(Interface_UndefinedContent) mapped = PartOf(entity, "MAPPED_ITEM");
-                const int first = mapped.IsNull() ? 7 : 1;
-                if (mapped.IsNull()) {
-                    mapped = content;
-                }
+                const Handle(Undefined) item = PartOf(entity, "MAPPED_ITEM");
+                const int first = item.IsNull() ? 7 : 1;
+                const UndefinedContent mapped = item.IsNull() ? content : item->UndefinedContent();
                 auto map = Handle(StepRepr_RepresentationMap)::DownCast(EntityParam(mapped, first));
                 const Handle(Standard_Transient) target = EntityParam(mapped, first + 1);
                 if (map.IsNull() || map->MappedRepresentation().IsNull() || target.IsNull()) {
@@ -753,8 +751,8 @@ std::vector<SemanticItem> ReadSemanticItems(const Handle(StepData_StepModel) & m
                 }
             }
             // The callout of a dimension's text and the callout of its curves.
-            if (Handle(Interface_UndefinedContent) relation =
-                    PartOf(entity, "DIMENSION_CALLOUT_RELATIONSHIP")) {
+            if (Handle(Undefined) part = PartOf(entity, "DIMENSION_CALLOUT_RELATIONSHIP")) {
+                const UndefinedContent& relation = part->UndefinedContent();
                 const Handle(Standard_Transient) a = EntityParam(relation, 3);
                 const Handle(Standard_Transient) b = EntityParam(relation, 4);
                 if (!a.IsNull() && !b.IsNull()) {

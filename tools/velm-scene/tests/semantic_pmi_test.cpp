@@ -274,7 +274,13 @@ TEST(SemanticPmi, EachDrawingCarriesItsDimensionAsTheFileGivesIt) {
                 }
             }
         }
-        EXPECT_TRUE(scene->report.warnings.empty());
+        // Nothing of the semantic items is odd in these files.
+        for (const std::string& warning : scene->report.warnings) {
+            for (const auto& [dimension, occurrences] : drawings) {
+                EXPECT_EQ(warning.find("#" + std::to_string(dimension) + " "), std::string::npos)
+                    << warning;
+            }
+        }
     }
     // bug32745's features are faces of its B-rep: each dimension names some.
     std::unique_ptr<velmscene::StepScene> scene = ReadPath(DataPath("bug32745_pmi1.stp"));

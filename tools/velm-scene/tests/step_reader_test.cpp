@@ -579,7 +579,7 @@ TEST(StepTool, PrintsTheTreeThePmiTextsAndTheViews) {
     ASSERT_EQ(RunTool("import '" + StepPath("bug32745_pmi1.stp") + "'", output), 0) << output;
     EXPECT_EQ(output.rfind("Root\n  Geometry\n", 0), 0u) << output;
     for (const char* expected :
-         {"  PMI\n", "    Dimensions\n", "      RadiusDimension\n", "== Unit: millimetre",
+         {"  PMI\n", "    Dimensions\n", "      RadiusDimension (", "== Unit: millimetre",
           "  semantic radius dimension: type radius, value 25", "view 1 \"03\"",
           "capture 1 \"03\": orthographic", "clipped by"}) {
         EXPECT_NE(output.find(expected), std::string::npos) << expected << "\n" << output;
