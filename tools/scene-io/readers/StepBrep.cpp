@@ -79,9 +79,7 @@ public:
     // One child of geometry per free shape.
     bool Build(const TDF_LabelSequence& freeShapes,
                VELMDefaultVisualizationSceneGraphNode& geometry) {
-        for (const TDF_Label& label : freeShapes) {
-            ListParts(label, false);
-        }
+        ListParts(freeShapes);
         for (const TDF_Label& label : freeShapes) {
             VELMDefaultVisualizationSceneGraphNodeHandle node = BuildLabel(label, false);
             if (!node || geometry.AddChild(node).IsFailure()) {
@@ -89,6 +87,16 @@ public:
             }
         }
         return true;
+    }
+
+    void ListParts(const TDF_LabelSequence& freeShapes) {
+        if (m_listed) {
+            return;
+        }
+        m_listed = true;
+        for (const TDF_Label& label : freeShapes) {
+            ListParts(label, false);
+        }
     }
 
     // The PIDs of the faces of the shape at a label: a part, an instance or a sub-shape.
@@ -399,6 +407,7 @@ private:
     std::map<std::string, Part> m_parts;
     ColorCache m_colors;
     std::vector<float> m_xyz, m_normals; // one face's, reused
+    bool m_listed = false;
     // How many parts not yet built have each face (parts may share faces): a face's
     // triangulation is released once the last of them is in the model.
     std::unordered_map<const TopoDS_TShape*, int> m_pendingUsers;
@@ -413,6 +422,10 @@ BrepBuilder::~BrepBuilder() = default;
 bool BrepBuilder::Build(const TDF_LabelSequence& freeShapes,
                         VELMDefaultVisualizationSceneGraphNode& geometry) {
     return m_impl->Build(freeShapes, geometry);
+}
+
+void BrepBuilder::ListParts(const TDF_LabelSequence& freeShapes) {
+    m_impl->ListParts(freeShapes);
 }
 
 std::vector<std::string> BrepBuilder::FacePIDs(const TDF_Label& label) const {

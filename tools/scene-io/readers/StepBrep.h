@@ -28,6 +28,10 @@ public:
     BrepBuilder(const BrepBuilder&) = delete;
     BrepBuilder& operator=(const BrepBuilder&) = delete;
 
+    // Lists the parts below the free shapes and their faces, so that FacePIDs answers before
+    // the faces are meshed and built (Build lists them itself if this was not called).
+    void ListParts(const TDF_LabelSequence& freeShapes);
+
     // One child of geometry per free shape, from the faces already meshed. False, with the
     // error, when memory runs out.
     bool Build(const TDF_LabelSequence& freeShapes,
