@@ -1,0 +1,148 @@
+#include "writers/GltfAnnotations.h"
+
+#include <cmath>
+#include <vector>
+
+namespace velmscene::gltf {
+namespace {
+
+// The text height of a text without one, when no other text of its annotation has one: 3.5 mm.
+constexpr double kDefaultTextHeightMetres = 0.0035;
+
+} // namespace
+
+// One annotation: its wires as lines, each text as stroke glyphs in a LINES primitive of its
+// own (extras.text: the text's index), all in the annotation material; and what a viewer needs
+// to show it as text, in extras.
+std::pair<int, json> Annotations::Mesh(VELMVisualizationPMIBody& body, const std::string& name,
+                                       const std::string& where) {
+    const auto found = m_annotationOf.find(&body);
+    if (found != m_annotationOf.end()) {
+        return found->second;
+    }
+    json primitives = json::array();
+    int wires = 0;
+    body.GetWireCount(wires);
+    for (int i = 0; i < wires; ++i) {
+        VELMVisualizationWire* wire = nullptr;
+        if (body.GetWire(i, wire).IsSuccess() && wire) {
+            json primitive =
+                m_geometry.WirePrimitive(*wire, m_document.AnnotationMaterial(),
+                                         where + ", PMI body, wire " + std::to_string(i));
+            if (!primitive.is_null()) {
+                primitives.push_back(std::move(primitive));
+            }
+        }
+    }
+    // The first reading of the texts lays them out into the frame's cells.
+    struct Placed {
+        std::string string;
+        float anchor[3], direction[3], normal[3];
+        double height = 0.0; // 0: the text's font gives none
+    };
+    std::vector<Placed> texts;
+    int textCount = 0;
+    body.GetTextCount(textCount);
+    double firstHeight = 0.0;
+    for (int i = 0; i < textCount; ++i) {
+        const std::string at = where + ", PMI body, text " + std::to_string(i);
+        VELMVisualizationText* text = nullptr;
+        VELMString string;
+        VELMVisualizationTextProperties* properties = nullptr;
+        VELMVisualizationColor* color = nullptr;
+        if (body.GetText(i, text).IsFailure() || !text) {
+            Fail(at + " cannot be read");
+        }
+        if (text->GetText(string, properties, color).IsFailure() || !properties) {
+            Fail(at + " has no text properties");
+        }
+        Placed placed;
+        placed.string = Utf8(string);
+        if (properties->GetTextProperties(placed.anchor, placed.direction, placed.normal)
+                .IsFailure()) {
+            Fail(at + " (" + Quote(placed.string) + ") has no anchor point, direction and normal");
+        }
+        const Vec d = ToVec(placed.direction);
+        const Vec n = ToVec(placed.normal);
+        bool finite = true;
+        for (int k = 0; k < 3; ++k) {
+            finite = finite && std::isfinite(placed.anchor[k]) && std::isfinite(d[k]) &&
+                     std::isfinite(n[k]);
+        }
+        if (!finite || !(Length(Cross(Unit(n), Unit(d))) > 1e-6)) {
+            Fail(at + " (" + Quote(placed.string) +
+                 "): its anchor, direction and normal do not place it in a plane");
+        }
+        VELMVisualizationFontHandle font;
+        float height = 0.0f;
+        if (properties->GetFont(font).IsSuccess() && font &&
+            font->GetTextHeight(height).IsSuccess() && std::isfinite(height) && height > 0.0f) {
+            placed.height = height;
+            if (firstHeight == 0.0) {
+                firstHeight = height;
+            }
+        }
+        texts.push_back(std::move(placed));
+    }
+    // The layout gives the texts of further cells no font: they take the height of the first
+    // text that has one.
+    const double fallback = firstHeight > 0.0 ? firstHeight : kDefaultTextHeightMetres / m_scale;
+    json textExtras = json::array();
+    std::vector<float> segments;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        Placed& text = texts[i];
+        if (text.height == 0.0) {
+            text.height = fallback;
+        }
+        textExtras.push_back({{"string", text.string},
+                              {"anchor", VecJson(text.anchor)},
+                              {"direction", VecJson(text.direction)},
+                              {"normal", VecJson(text.normal)},
+                              {"height", text.height}});
+        segments.clear();
+        m_font.Strokes(text.string, segments);
+        if (segments.empty()) {
+            continue;
+        }
+        // Glyph x runs along the direction, glyph y along the normal × direction, at the height.
+        const Vec n = Unit(ToVec(text.normal));
+        const Vec up = Unit(Cross(n, ToVec(text.direction)));
+        const Vec along = Cross(up, n);
+        const double s = text.height / StrokeFont::kCapHeight;
+        std::vector<float> xyz;
+        xyz.reserve(segments.size() / 2 * 3);
+        for (std::size_t k = 0; k < segments.size(); k += 2) {
+            for (int c = 0; c < 3; ++c) {
+                xyz.push_back(static_cast<float>(text.anchor[c] + s * segments[k] * along[c] +
+                                                 s * segments[k + 1] * up[c]));
+            }
+        }
+        primitives.push_back({{"attributes", {{"POSITION", m_document.AddFloats(xyz, true)}}},
+                              {"mode", kLinesMode},
+                              {"material", m_document.AnnotationMaterial()},
+                              {"extras", {{"text", i}}}});
+    }
+    json extras = BodyExtras(body);
+    json velm = {{"kind", "annotation"}, {"texts", std::move(textExtras)}};
+    velm["pid"] = extras.contains("pid") ? extras["pid"] : json("");
+    if (extras.contains("displayName")) {
+        velm["displayName"] = extras["displayName"];
+    }
+    json links = json::array();
+    const VELMDynamicArray<VELMPersistentID>* linked = nullptr;
+    if (body.GetLinkPIDs(linked).IsSuccess() && linked) {
+        for (int k = 0; k < linked->Count(); ++k) {
+            links.push_back(Utf8((*linked)[k].GetText()));
+        }
+    }
+    velm["links"] = std::move(links);
+    int mesh = -1;
+    if (!primitives.empty()) {
+        mesh = m_document.AddMesh(std::move(primitives), name, extras);
+    }
+    auto result = std::make_pair(mesh, json{{"velm", std::move(velm)}});
+    m_annotationOf.emplace(&body, result);
+    return result;
+}
+
+} // namespace velmscene::gltf

@@ -1,0 +1,35 @@
+#pragma once
+
+// The model's annotations as glTF meshes: each PMI body's wires as lines and each text as
+// stroke glyphs, in the annotation material, and in extras what a viewer needs to show it as
+// text.
+
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "writers/GltfGeometry.h"
+#include "writers/StrokeFont.h"
+
+namespace velmscene::gltf {
+
+class Annotations {
+public:
+    // metresPerUnit gives the default text height in model units.
+    Annotations(Document& document, Geometry& geometry, const StrokeFont& font,
+                double metresPerUnit)
+        : m_document(document), m_geometry(geometry), m_font(font), m_scale(metresPerUnit) {}
+
+    // One annotation's mesh (-1 when it draws nothing) and its node's extras, once per body.
+    std::pair<int, json> Mesh(VELMVisualizationPMIBody& body, const std::string& name,
+                              const std::string& where);
+
+private:
+    Document& m_document;
+    Geometry& m_geometry;
+    const StrokeFont& m_font;
+    double m_scale;
+    std::unordered_map<const void*, std::pair<int, json>> m_annotationOf;
+};
+
+} // namespace velmscene::gltf
