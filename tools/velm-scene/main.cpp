@@ -37,9 +37,12 @@ const char kHelp[] =
     "  --bake       places every body in world space and resets every transform\n"
     "  --export OUT writes the visualization to OUT; the extension picks the writer:\n"
     "               glb, gltf, obj, stl, ply (stl and ply have no node tree: use --bake)\n"
-    "  --allow-loss accepts data the visualization or OUT cannot hold (texture coordinates,\n"
-    "               animations, lines in stl, ...); without it any such loss is reported\n"
-    "               with counts on stderr, nothing is written and the exit code is 4\n"
+    "  --allow-loss accepts the loss of what the model shows (faces, edges, points,\n"
+    "               annotations, views, captures: lines in stl, annotations in obj, ...);\n"
+    "               without it such a loss is reported with counts on stderr, nothing is\n"
+    "               written and the exit code is 4; what the model itself has no place for\n"
+    "               (texture coordinates, textures, animations, lights, camera clip planes)\n"
+    "               is reported as a warning with counts, and the file is written\n"
     "bench FILE     times assimp alone, assimp's own world-space placement and the tool\n"
     "               (read, bake, write) on FILE and prints the medians and their ratios\n"
     "  --format EXT the format written (glb by default)\n"
@@ -60,13 +63,16 @@ int Usage(const char* why) {
     return kUsage;
 }
 
-// Prints every count of losses on stderr, one kind a line; true when there were any.
+// Prints every count of losses on stderr, one kind a line, what the model has no slot for as a
+// warning; true when a loss takes away something the model shows.
 bool PrintLosses(const Losses& losses, const std::string& where) {
-    for (const auto& [what, count] : losses.Counts()) {
-        std::fprintf(stderr, "velm-scene: %s: left out %lld %s\n", where.c_str(),
+    for (std::size_t i = 0; i < losses.Counts().size(); ++i) {
+        const auto& [what, count] = losses.Counts()[i];
+        std::fprintf(stderr, "velm-scene: %s: %sleft out %lld %s\n", where.c_str(),
+                     losses.KindAt(i) == velmscene::LossKind::kUnheld ? "warning: " : "",
                      static_cast<long long>(count), what.c_str());
     }
-    return losses.Any();
+    return losses.AnyShown();
 }
 
 int Refuse(const char* why) {
