@@ -136,6 +136,18 @@ std::pair<int, json> Annotations::Mesh(VELMVisualizationPMIBody& body, const std
         }
     }
     velm["links"] = std::move(links);
+    if (m_extras) {
+        const auto semantic = m_extras->semantic.find(velm["pid"].get<std::string>());
+        if (semantic != m_extras->semantic.end()) {
+            json fields = json::array();
+            for (const auto& [field, value] : semantic->second.fields) {
+                fields.push_back({field, value});
+            }
+            velm["semantic"] = {{"kind", semantic->second.kind},
+                                {"fields", std::move(fields)},
+                                {"appliesTo", semantic->second.appliesTo}};
+        }
+    }
     int mesh = -1;
     if (!primitives.empty()) {
         mesh = m_document.AddMesh(std::move(primitives), name, extras);

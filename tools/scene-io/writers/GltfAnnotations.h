@@ -15,12 +15,16 @@ namespace velmscene::gltf {
 
 class Annotations {
 public:
-    // metresPerUnit gives the default text height in model units.
+    // metresPerUnit gives the default text height in model units; extras (may be null) the
+    // semantic content of annotations, by the PID of their PMI body.
     Annotations(Document& document, Geometry& geometry, const StrokeFont& font,
-                double metresPerUnit)
-        : m_document(document), m_geometry(geometry), m_font(font), m_scale(metresPerUnit) {}
+                double metresPerUnit, const ModelExtras* extras)
+        : m_document(document), m_geometry(geometry), m_font(font), m_scale(metresPerUnit),
+          m_extras(extras) {}
 
-    // One annotation's mesh (-1 when it draws nothing) and its node's extras, once per body.
+    // One annotation's mesh (-1 when it draws nothing) and its node's extras, once per body;
+    // extras.velm.semantic = {kind, fields: [[name, value], ...], appliesTo: [pid, ...]} when
+    // the model's extras hold the annotation's semantic content.
     std::pair<int, json> Mesh(VELMVisualizationPMIBody& body, const std::string& name,
                               const std::string& where);
 
@@ -29,6 +33,7 @@ private:
     Geometry& m_geometry;
     const StrokeFont& m_font;
     double m_scale;
+    const ModelExtras* m_extras;
     std::unordered_map<const void*, std::pair<int, json>> m_annotationOf;
 };
 

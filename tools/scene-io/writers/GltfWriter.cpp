@@ -45,7 +45,7 @@ double MetresPerUnit(VELMUnit unit, std::string& name) {
 }
 
 void Build(VELMVisualizationExporter& exporter, const StrokeFont& font,
-           const std::string& bufferUri, GltfFile& file) {
+           const std::string& bufferUri, const WriteOptions& options, GltfFile& file) {
     VELMVisualizationSceneGraphNode* root = nullptr;
     if (exporter.GetSceneRoot(root).IsFailure() || !root) {
         Fail("the exporter holds no scene root");
@@ -56,7 +56,7 @@ void Build(VELMVisualizationExporter& exporter, const StrokeFont& font,
     const double scale = MetresPerUnit(unit, unitName);
     gltf::Document document(file);
     gltf::Geometry geometry(document);
-    gltf::Annotations annotations(document, geometry, font, scale);
+    gltf::Annotations annotations(document, geometry, font, scale, options.extras);
     gltf::Tree tree(document, geometry, annotations, scale);
     tree.Plan(*root);
     json scenes = json::array();
@@ -70,14 +70,14 @@ void Build(VELMVisualizationExporter& exporter, const StrokeFont& font,
 } // namespace
 
 bool BuildGltf(VELMVisualizationExporter& exporter, const std::string& bufferUri, GltfFile& file,
-               std::string& error) {
+               std::string& error, const WriteOptions& options) {
     file = GltfFile();
     const StrokeFont* font = StrokeFont::Default(error);
     if (!font) {
         return false;
     }
     try {
-        Build(exporter, *font, bufferUri, file);
+        Build(exporter, *font, bufferUri, options, file);
         return true;
     } catch (const gltf::Malformed& malformed) {
         error = malformed.what;
@@ -91,19 +91,20 @@ bool BuildGltf(VELMVisualizationExporter& exporter, const std::string& bufferUri
 }
 
 bool WriteGltfFile(VELMVisualizationExporter& exporter, const std::string& path, GltfCounts& counts,
-                   std::string& error) {
+                   std::string& error, const WriteOptions& options) {
     GltfFile file;
-    if (!BuildGltf(exporter, BufferUriFor(path), file, error)) {
+    if (!BuildGltf(exporter, BufferUriFor(path), file, error, options)) {
         return false;
     }
     counts = file.counts;
     return WriteGltfFiles(file, path, error);
 }
 
-Outcome WriteGltf(VELMVisualizationExporter& from, const std::string& path, const WriteOptions&,
-                  Report& report) {
+Outcome WriteGltf(VELMVisualizationExporter& from, const std::string& path,
+                  const WriteOptions& options, Report& report) {
     GltfCounts counts;
-    return WriteGltfFile(from, path, counts, report.error) ? Outcome::kDone : Outcome::kFailed;
+    return WriteGltfFile(from, path, counts, report.error, options) ? Outcome::kDone
+                                                                    : Outcome::kFailed;
 }
 
 } // namespace velmscene

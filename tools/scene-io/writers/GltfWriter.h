@@ -17,16 +17,17 @@
 
 namespace velmscene {
 
-// Builds the file from the exporter. bufferUri names the binary buffer for a .gltf (its file
-// beside the JSON); empty for a .glb, whose buffer is the container's own. False, with error
-// saying what is malformed and where, when the model cannot be written as it is.
+// Builds the file from the exporter, with what options add (the model's extras). bufferUri
+// names the binary buffer for a .gltf (its file beside the JSON); empty for a .glb, whose
+// buffer is the container's own. False, with error saying what is malformed and where, when
+// the model cannot be written as it is.
 bool BuildGltf(VELMVisualizationExporter& exporter, const std::string& bufferUri, GltfFile& file,
-               std::string& error);
+               std::string& error, const WriteOptions& options = WriteOptions());
 
 // Builds and writes path: a .glb, or a .gltf with its buffer as STEM.bin beside it, leaving
 // nothing behind on failure. False with error on any failure.
 bool WriteGltfFile(VELMVisualizationExporter& exporter, const std::string& path, GltfCounts& counts,
-                   std::string& error);
+                   std::string& error, const WriteOptions& options = WriteOptions());
 
 // velm-scene's writer of .glb and .gltf. It carries everything the model holds, so it adds no
 // losses: a model it cannot write as it is fails with the reason.

@@ -374,6 +374,41 @@ TEST(GltfAnnotation, DrawsTheFrameAndEachLaidOutTextAtItsAnchor) {
     }
 }
 
+// The semantic content the model has no slot for, handed over in the write's options, goes into
+// its annotation's node; an annotation without any gets none, and a PID of no annotation
+// adds nothing.
+TEST(GltfAnnotation, CarriesTheSemanticContentOfItsPid) {
+    Demo scene;
+    velmscene::ModelExtras extras;
+    velmscene::SemanticPmi& flatness = extras.semantic[demo::kTolerancePID];
+    flatness.kind = "flatness tolerance";
+    flatness.fields = {{"tolerance", "0.05"}, {"datum", "A"}, {"datum", "B"}};
+    flatness.appliesTo = {demo::kTopFacePID, "another face"};
+    extras.semantic["no such annotation"].kind = "note";
+    velmscene::WriteOptions options;
+    options.extras = &extras;
+    const std::string path = Scratch("semantic.glb");
+    velmscene::GltfCounts counts;
+    std::string error;
+    ASSERT_TRUE(velmscene::WriteGltfFile(scene.exporter, path, counts, error, options)) << error;
+    EXPECT_VALID(path);
+    const Gltf gltf = ReadGltf(path);
+    const json* node = gltf.NodeNamed("FlatnessGeomTol");
+    ASSERT_NE(node, nullptr);
+    const json expected = {
+        {"kind", "flatness tolerance"},
+        {"fields", json::array({json::array({"tolerance", "0.05"}), json::array({"datum", "A"}),
+                                json::array({"datum", "B"})})},
+        {"appliesTo", {demo::kTopFacePID, "another face"}}};
+    EXPECT_EQ((*node)["extras"]["velm"]["semantic"], expected);
+    EXPECT_EQ(gltf.doc.dump().find("no such annotation"), std::string::npos);
+
+    extras.semantic.erase(demo::kTolerancePID);
+    ASSERT_TRUE(velmscene::WriteGltfFile(scene.exporter, path, counts, error, options)) << error;
+    EXPECT_FALSE(
+        ReadGltf(path).NodeNamed("FlatnessGeomTol")->at("extras").at("velm").contains("semantic"));
+}
+
 // The view and the capture of the demo, and two captures of a copy: one showing the tolerance,
 // one showing nothing. Each capture is a scene of its own with the geometry, only its
 // annotations and a camera; scene 0 holds everything and the view's camera.
