@@ -131,6 +131,10 @@ struct WriteOptions {
     // What travels beside the model (a reader's Visualization::extras), written where the
     // format has room for it; not owned, may be null.
     const ModelExtras* extras = nullptr;
+    // glTF (and the page): positions and normals quantized (KHR_mesh_quantization) and the
+    // buffer compressed (EXT_meshopt_compression), so the file is a fraction of the size; a
+    // viewer needs the meshopt decoder (three.js has one) to open it. Other formats ignore it.
+    bool compress = false;
 };
 
 // True when a reader takes path (by its extension; any file may be tried with assimp).

@@ -11,27 +11,27 @@ constexpr double kDefaultTextHeightMetres = 0.0035;
 
 } // namespace
 
-// One annotation: its wires as lines, each text as stroke glyphs in a LINES primitive of its
-// own (extras.text: the text's index), all in the annotation material; and what a viewer needs
-// to show it as text, in extras.
+// One annotation as one mesh in the annotation material: its wires and the stroke glyphs of its
+// texts in one LINES primitive (a wire of one point in a POINTS one), each text's strokes a
+// range of it (extras.velm.texts[i].strokes: first segment, count); and what a viewer needs to
+// show it as text, in extras.
 std::pair<int, json> Annotations::Mesh(VELMVisualizationPMIBody& body, const std::string& name,
                                        const std::string& where) {
     const auto found = m_annotationOf.find(&body);
     if (found != m_annotationOf.end()) {
         return found->second;
     }
-    json primitives = json::array();
+    const int material = m_document.AnnotationMaterial();
+    MeshData data;
     int wires = 0;
     body.GetWireCount(wires);
     for (int i = 0; i < wires; ++i) {
         VELMVisualizationWire* wire = nullptr;
         if (body.GetWire(i, wire).IsSuccess() && wire) {
-            json primitive =
-                m_geometry.WirePrimitive(*wire, m_document.AnnotationMaterial(),
-                                         where + ", PMI body, wire " + std::to_string(i));
-            if (!primitive.is_null()) {
-                primitives.push_back(std::move(primitive));
-            }
+            std::size_t primitive = 0;
+            std::array<std::size_t, 2> range{};
+            data.AddWire(*wire, material, where + ", PMI body, wire " + std::to_string(i),
+                         primitive, range);
         }
     }
     // The first reading of the texts lays them out into the frame's cells.
@@ -109,18 +109,18 @@ std::pair<int, json> Annotations::Mesh(VELMVisualizationPMIBody& body, const std
         const Vec up = Unit(Cross(n, ToVec(text.direction)));
         const Vec along = Cross(up, n);
         const double s = text.height / StrokeFont::kCapHeight;
-        std::vector<float> xyz;
-        xyz.reserve(segments.size() / 2 * 3);
+        std::size_t primitive = 0;
+        std::vector<std::uint32_t>& list = data.List(kLinesMode, material, primitive);
+        const std::size_t first = list.size() / 2;
         for (std::size_t k = 0; k < segments.size(); k += 2) {
+            float xyz[3];
             for (int c = 0; c < 3; ++c) {
-                xyz.push_back(static_cast<float>(text.anchor[c] + s * segments[k] * along[c] +
-                                                 s * segments[k + 1] * up[c]));
+                xyz[c] = static_cast<float>(text.anchor[c] + s * segments[k] * along[c] +
+                                            s * segments[k + 1] * up[c]);
             }
+            list.push_back(data.Vertex(xyz, true));
         }
-        primitives.push_back({{"attributes", {{"POSITION", m_document.AddFloats(xyz, true)}}},
-                              {"mode", kLinesMode},
-                              {"material", m_document.AnnotationMaterial()},
-                              {"extras", {{"text", i}}}});
+        textExtras.back()["strokes"] = {first, list.size() / 2 - first};
     }
     json extras = BodyExtras(body);
     json velm = {{"kind", "annotation"}, {"texts", std::move(textExtras)}};
@@ -149,8 +149,8 @@ std::pair<int, json> Annotations::Mesh(VELMVisualizationPMIBody& body, const std
         }
     }
     int mesh = -1;
-    if (!primitives.empty()) {
-        mesh = m_document.AddMesh(std::move(primitives), name, extras);
+    if (!data.Empty()) {
+        mesh = m_document.AddMesh(data.Primitives(m_document), name, extras);
     }
     auto result = std::make_pair(mesh, json{{"velm", std::move(velm)}});
     m_annotationOf.emplace(&body, result);

@@ -1,8 +1,8 @@
 #pragma once
 
-// The model's annotations as glTF meshes: each PMI body's wires as lines and each text as
-// stroke glyphs, in the annotation material, and in extras what a viewer needs to show it as
-// text.
+// The model's annotations as glTF meshes: each PMI body's wires and the stroke glyphs of its
+// texts as one primitive of lines in the annotation material, and in extras what a viewer
+// needs to show it as text.
 
 #include <string>
 #include <unordered_map>
@@ -17,10 +17,9 @@ class Annotations {
 public:
     // metresPerUnit gives the default text height in model units; extras (may be null) the
     // semantic content of annotations, by the PID of their PMI body.
-    Annotations(Document& document, Geometry& geometry, const StrokeFont& font,
-                double metresPerUnit, const ModelExtras* extras)
-        : m_document(document), m_geometry(geometry), m_font(font), m_scale(metresPerUnit),
-          m_extras(extras) {}
+    Annotations(Document& document, const StrokeFont& font, double metresPerUnit,
+                const ModelExtras* extras)
+        : m_document(document), m_font(font), m_scale(metresPerUnit), m_extras(extras) {}
 
     // One annotation's mesh (-1 when it draws nothing) and its node's extras, once per body;
     // extras.velm.semantic = {kind, fields: [[name, value], ...], appliesTo: [pid, ...]} when
@@ -30,7 +29,6 @@ public:
 
 private:
     Document& m_document;
-    Geometry& m_geometry;
     const StrokeFont& m_font;
     double m_scale;
     const ModelExtras* m_extras;

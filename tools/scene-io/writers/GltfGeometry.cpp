@@ -16,89 +16,39 @@ std::uint32_t PointNumber(int offset, int pointCount, const std::string& where, 
     return static_cast<std::uint32_t>(offset / 3);
 }
 
-} // namespace
-
-int Geometry::PositionAccessor(const VELMVisualizationPointsArray& array, const float* xyz,
-                               int count, const std::string& where) {
-    const auto found = m_positions.find(&array);
-    if (found != m_positions.end()) {
-        return found->second;
-    }
-    std::vector<float> copy(xyz, xyz + 3 * static_cast<std::size_t>(count));
-    for (std::size_t i = 0; i < copy.size(); ++i) {
-        if (!std::isfinite(copy[i])) {
-            Fail(where + ": point " + std::to_string(i / 3) + " is not finite");
-        }
-    }
-    const int accessor = m_document.AddFloats(copy, true);
-    m_positions.emplace(&array, accessor);
-    return accessor;
-}
-
 // glTF requires unit normals: each is normalised, and one of no length (a degenerate facet's)
 // or not finite is written as +z.
-int Geometry::NormalAccessor(const VELMVisualizationNormalsArray& array, const float* xyz,
-                             int count) {
-    const auto found = m_normals.find(&array);
-    if (found != m_normals.end()) {
-        return found->second;
+void UnitNormal(const float* n, float* unit) {
+    const double x = n[0], y = n[1], z = n[2];
+    const double length = std::sqrt(x * x + y * y + z * z);
+    if (length > 0.0 && std::isfinite(length)) {
+        unit[0] = static_cast<float>(x / length);
+        unit[1] = static_cast<float>(y / length);
+        unit[2] = static_cast<float>(z / length);
+    } else {
+        unit[0] = unit[1] = 0.0f;
+        unit[2] = 1.0f;
     }
-    std::vector<float> unit(3 * static_cast<std::size_t>(count));
-    for (std::size_t i = 0; i < unit.size(); i += 3) {
-        const double x = xyz[i], y = xyz[i + 1], z = xyz[i + 2];
-        const double length = std::sqrt(x * x + y * y + z * z);
-        if (length > 0.0 && std::isfinite(length)) {
-            unit[i] = static_cast<float>(x / length);
-            unit[i + 1] = static_cast<float>(y / length);
-            unit[i + 2] = static_cast<float>(z / length);
-        } else {
-            unit[i + 2] = 1.0f;
-        }
-    }
-    const int accessor = m_document.AddFloats(unit, false);
-    m_normals.emplace(&array, accessor);
-    return accessor;
 }
 
-// All triangle-list entries of a tessellation array as one index list, once per array and
-// point count.
-int Geometry::TriangleAccessor(const VELMVisualizationTessellationArray& tessellations,
-                               int pointCount, const std::string& where) {
-    const std::pair<const void*, int> key(&tessellations, pointCount);
-    const auto found = m_indices.find(key);
-    if (found != m_indices.end()) {
-        return found->second;
+const float kUp[3] = {0.0f, 0.0f, 1.0f};
+
+// The points of an array, or null with count 0 when it has none.
+const float* PointsOf(VELMVisualizationPointsArray* array, int& count) {
+    const float* points = nullptr;
+    count = 0;
+    if (!array || array->GetPoints(points, count).IsFailure() || count <= 0) {
+        count = 0;
+        return nullptr;
     }
-    int entries = 0;
-    tessellations.GetTessellationCount(entries);
-    std::vector<std::uint32_t> indices;
-    for (int e = 0; e < entries; ++e) {
-        VELMVisualizationTessellationArray::VELMVisualizationTessellationFormat format{};
-        const int* data = nullptr;
-        int count = 0;
-        const std::string entry = where + ", tessellation entry " + std::to_string(e);
-        if (tessellations.GetTessellationData(e, format, data, count).IsFailure()) {
-            Fail(entry + " cannot be read");
-        }
-        if (format != VELMVisualizationTessellationArray::VIZ_TESSELLATION_FORMAT_TRIANGLE_LIST) {
-            Fail(entry + " has the format code " + std::to_string(static_cast<int>(format)) +
-                 ", not a triangle list (1)");
-        }
-        if (count % 3 != 0) {
-            Fail(entry + " holds " + std::to_string(count) +
-                 " integers, not three for each triangle");
-        }
-        for (int k = 0; k < count; ++k) {
-            indices.push_back(PointNumber(data[k], pointCount, entry, k));
-        }
-    }
-    if (indices.empty()) {
-        Fail(where + " has no triangles");
-    }
-    const int accessor = m_document.AddIndices(indices);
-    m_indices.emplace(key, accessor);
-    return accessor;
+    return points;
 }
+
+template <typename Body> json BodyIdentity(Body* body, const json& fallback) {
+    return body && fallback.is_null() ? BodyExtras(*body) : fallback;
+}
+
+} // namespace
 
 std::vector<std::uint32_t> PointNumbers(const int* data, int count, int pointCount,
                                         const std::string& where) {
@@ -110,12 +60,151 @@ std::vector<std::uint32_t> PointNumbers(const int* data, int count, int pointCou
     return numbers;
 }
 
-json Geometry::FacePrimitive(VELMVisualizationMesh& mesh, const std::string& where) {
+std::uint32_t MeshData::Vertex(const float* xyz, bool shared) {
+    const Key key{xyz[0], xyz[1], xyz[2]};
+    const auto found = m_at.find(key);
+    if (found != m_at.end()) {
+        return found->second;
+    }
+    const auto index = static_cast<std::uint32_t>(m_xyz.size() / 3);
+    m_xyz.insert(m_xyz.end(), xyz, xyz + 3);
+    if (!m_normals.empty()) {
+        m_normals.insert(m_normals.end(), kUp, kUp + 3);
+    }
+    if (shared) {
+        m_at.emplace(key, index);
+    }
+    return index;
+}
+
+std::uint32_t MeshData::FaceVertex(const float* xyz, const float* normal) {
+    const auto index = static_cast<std::uint32_t>(m_xyz.size() / 3);
+    if (normal && m_normals.empty()) {
+        m_normals.resize(m_xyz.size(), 0.0f);
+        for (std::size_t i = 2; i < m_normals.size(); i += 3) {
+            m_normals[i] = 1.0f;
+        }
+    }
+    m_xyz.insert(m_xyz.end(), xyz, xyz + 3);
+    if (!m_normals.empty()) {
+        float unit[3];
+        UnitNormal(normal ? normal : kUp, unit);
+        m_normals.insert(m_normals.end(), unit, unit + 3);
+    }
+    m_at.emplace(Key{xyz[0], xyz[1], xyz[2]}, index);
+    return index;
+}
+
+std::vector<std::uint32_t>& MeshData::List(int mode, int material, std::size_t& primitive) {
+    for (std::size_t i = 0; i < m_lists.size(); ++i) {
+        if (m_lists[i].mode == mode && m_lists[i].material == material) {
+            primitive = i;
+            return m_lists[i].indices;
+        }
+    }
+    m_lists.push_back({mode, material, {}});
+    primitive = m_lists.size() - 1;
+    return m_lists.back().indices;
+}
+
+// A wire or polyline: its line definition's chain of points, closed for the formats 2 and 3;
+// without a definition, the points in their order. Written as LINES, each segment a pair of
+// indices, so that readers see the segments of a chain share their ends; a chain of one point
+// is a point. A wire that holds no points (a plain default wire) gives nothing.
+void MeshData::AddWire(VELMVisualizationWire& wire, int material, const std::string& where,
+                       std::size_t& primitive, std::array<std::size_t, 2>& range) {
     VELMVisualizationPointsArray* pointsArray = nullptr;
-    const float* points = nullptr;
     int pointCount = 0;
-    if (mesh.GetPoints(pointsArray).IsFailure() || !pointsArray ||
-        pointsArray->GetPoints(points, pointCount).IsFailure() || pointCount <= 0) {
+    const float* points =
+        wire.GetPoints(pointsArray).IsSuccess() ? PointsOf(pointsArray, pointCount) : nullptr;
+    range = {0, 0};
+    if (!points) {
+        return;
+    }
+    VELMVisualizationLineDefinitionArray* definition = nullptr;
+    VELMVisualizationColor* color = nullptr;
+    VELMVisualizationLineDefinitionArray::VELMVisualizationLineFormat format{};
+    const int* data = nullptr;
+    int count = 0;
+    std::vector<std::uint32_t> chain;
+    if (wire.GetLineDefinition(definition, color).IsSuccess() && definition &&
+        definition->GetLineDefinitionData(format, data, count).IsSuccess()) {
+        chain = PointNumbers(data, count, pointCount, where + ", line definition");
+        if ((format == 2 || format == 3) && chain.size() > 2) {
+            chain.push_back(chain.front());
+        }
+    } else {
+        for (int i = 0; i < pointCount; ++i) {
+            chain.push_back(static_cast<std::uint32_t>(i));
+        }
+    }
+    if (chain.empty()) {
+        return;
+    }
+    // A chain's own points once each, on a face vertex no other wire holds, else new.
+    std::unordered_map<std::uint32_t, std::uint32_t> vertexOf;
+    for (std::uint32_t& point : chain) {
+        auto known = vertexOf.find(point);
+        if (known == vertexOf.end()) {
+            const float* xyz = points + 3 * point;
+            const auto on = m_at.find(Key{xyz[0], xyz[1], xyz[2]});
+            std::uint32_t vertex = 0;
+            if (on != m_at.end() && !(on->second < m_wired.size() && m_wired[on->second])) {
+                vertex = on->second;
+            } else {
+                vertex = static_cast<std::uint32_t>(m_xyz.size() / 3);
+                m_xyz.insert(m_xyz.end(), xyz, xyz + 3);
+                if (!m_normals.empty()) {
+                    m_normals.insert(m_normals.end(), kUp, kUp + 3);
+                }
+            }
+            known = vertexOf.emplace(point, vertex).first;
+        }
+        point = known->second;
+    }
+    m_wired.resize(m_xyz.size() / 3, false);
+    for (const auto& [point, vertex] : vertexOf) {
+        m_wired[vertex] = true;
+    }
+    if (chain.size() == 1) {
+        std::vector<std::uint32_t>& list = List(kPointsMode, material, primitive);
+        range = {list.size(), 1};
+        list.push_back(chain[0]);
+        return;
+    }
+    std::vector<std::uint32_t>& list = List(kLinesMode, material, primitive);
+    range = {list.size() / 2, chain.size() - 1};
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+        list.insert(list.end(), {chain[i], chain[i + 1]});
+    }
+}
+
+json MeshData::Primitives(Document& document) const {
+    const int positions = document.AddPositions(m_xyz);
+    const int normals = m_normals.empty() ? -1 : document.AddNormals(m_normals);
+    const std::size_t vertices = m_xyz.size() / 3;
+    json primitives = json::array();
+    for (const Indices& list : m_lists) {
+        json primitive = {
+            {"attributes", {{"POSITION", positions}}},
+            {"indices", document.AddIndices(list.indices, vertices, list.mode == kTrianglesMode)},
+            {"mode", list.mode},
+            {"material", list.material}};
+        if (list.mode == kTrianglesMode && normals >= 0) {
+            primitive["attributes"]["NORMAL"] = normals;
+        }
+        primitives.push_back(std::move(primitive));
+    }
+    return primitives;
+}
+
+void Geometry::AddFace(VELMVisualizationMesh& mesh, MeshData& data, json& faces,
+                       const std::string& where) {
+    VELMVisualizationPointsArray* pointsArray = nullptr;
+    int pointCount = 0;
+    const float* points =
+        mesh.GetPoints(pointsArray).IsSuccess() ? PointsOf(pointsArray, pointCount) : nullptr;
+    if (!points) {
         Fail(where + " has no points");
     }
     VELMVisualizationTessellationArray* tessellations = nullptr;
@@ -123,121 +212,99 @@ json Geometry::FacePrimitive(VELMVisualizationMesh& mesh, const std::string& whe
     if (mesh.GetMeshDefinition(tessellations, color).IsFailure() || !tessellations) {
         Fail(where + " has no tessellation");
     }
-    json attributes = {{"POSITION", PositionAccessor(*pointsArray, points, pointCount, where)}};
     VELMVisualizationNormalsArray* normalsArray = nullptr;
     const float* normals = nullptr;
     int normalCount = 0;
     if (mesh.GetNormals(normalsArray).IsSuccess() && normalsArray &&
-        normalsArray->GetNormals(normals, normalCount).IsSuccess()) {
+        normalsArray->GetNormals(normals, normalCount).IsSuccess() && normals) {
         if (normalCount != pointCount) {
             Fail(where + " has " + std::to_string(normalCount) + " normals for " +
                  std::to_string(pointCount) + " points");
         }
-        attributes["NORMAL"] = NormalAccessor(*normalsArray, normals, normalCount);
+    } else {
+        normals = nullptr;
     }
-    json primitive = {{"attributes", std::move(attributes)},
-                      {"indices", TriangleAccessor(*tessellations, pointCount, where)},
-                      {"mode", kTrianglesMode},
-                      {"material", m_document.Material(color)}};
-    json extras = IdentityExtras(mesh);
-    if (!extras.empty()) {
-        primitive["extras"] = std::move(extras);
+    for (int i = 0; i < 3 * pointCount; ++i) {
+        if (!std::isfinite(points[i])) {
+            Fail(where + ": point " + std::to_string(i / 3) + " is not finite");
+        }
     }
-    return primitive;
+    // Every entry's triangles, checked before any vertex is added.
+    int entries = 0;
+    tessellations->GetTessellationCount(entries);
+    std::vector<std::uint32_t> triangles;
+    for (int e = 0; e < entries; ++e) {
+        VELMVisualizationTessellationArray::VELMVisualizationTessellationFormat format{};
+        const int* indices = nullptr;
+        int count = 0;
+        const std::string entry = where + ", tessellation entry " + std::to_string(e);
+        if (tessellations->GetTessellationData(e, format, indices, count).IsFailure()) {
+            Fail(entry + " cannot be read");
+        }
+        if (format != VELMVisualizationTessellationArray::VIZ_TESSELLATION_FORMAT_TRIANGLE_LIST) {
+            Fail(entry + " has the format code " + std::to_string(static_cast<int>(format)) +
+                 ", not a triangle list (1)");
+        }
+        if (count % 3 != 0) {
+            Fail(entry + " holds " + std::to_string(count) +
+                 " integers, not three for each triangle");
+        }
+        for (int k = 0; k < count; ++k) {
+            triangles.push_back(PointNumber(indices[k], pointCount, entry, k));
+        }
+    }
+    if (triangles.empty()) {
+        Fail(where + " has no triangles");
+    }
+    std::vector<std::uint32_t> vertex(static_cast<std::size_t>(pointCount));
+    for (int p = 0; p < pointCount; ++p) {
+        vertex[std::size_t(p)] =
+            data.FaceVertex(points + 3 * p, normals ? normals + 3 * p : nullptr);
+    }
+    std::size_t primitive = 0;
+    std::vector<std::uint32_t>& list =
+        data.List(kTrianglesMode, m_document.Material(color), primitive);
+    const std::size_t first = list.size() / 3;
+    for (std::uint32_t point : triangles) {
+        list.push_back(vertex[point]);
+    }
+    faces.push_back(Range(mesh, primitive, first, triangles.size() / 3));
 }
 
-// A wire or polyline: its line definition's chain of points, closed for the formats 2 and 3;
-// without a definition, the points in their order. Written as LINES, each segment a pair of
-// indices, so that readers see the segments of a chain share their ends; a chain of one point
-// is a point. A wire that holds no points (a plain default wire) gives nothing.
-json Geometry::WirePrimitive(VELMVisualizationWire& wire, int material, const std::string& where) {
+void Geometry::AddPoints(VELMVisualizationPoints& set, MeshData& data, json& ranges,
+                         const std::string& where) {
     VELMVisualizationPointsArray* pointsArray = nullptr;
-    const float* points = nullptr;
     int pointCount = 0;
-    if (wire.GetPoints(pointsArray).IsFailure() || !pointsArray ||
-        pointsArray->GetPoints(points, pointCount).IsFailure() || pointCount <= 0) {
-        return json();
+    const float* points =
+        set.GetPoints(pointsArray).IsSuccess() ? PointsOf(pointsArray, pointCount) : nullptr;
+    if (!points) {
+        return;
     }
-    VELMVisualizationLineDefinitionArray* definition = nullptr;
-    VELMVisualizationColor* color = nullptr;
-    VELMVisualizationLineDefinitionArray::VELMVisualizationLineFormat format{};
-    const int* data = nullptr;
-    int count = 0;
-    const bool defined = wire.GetLineDefinition(definition, color).IsSuccess() && definition &&
-                         definition->GetLineDefinitionData(format, data, count).IsSuccess();
-    const std::pair<const void*, int> key(defined ? static_cast<const void*>(definition)
-                                                  : static_cast<const void*>(pointsArray),
-                                          pointCount);
-    auto found = m_lines.find(key);
-    if (found == m_lines.end()) {
-        std::vector<std::uint32_t> chain;
-        if (defined) {
-            chain = PointNumbers(data, count, pointCount, where + ", line definition");
-            if ((format == 2 || format == 3) && chain.size() > 2) {
-                chain.push_back(chain.front());
-            }
-        } else {
-            for (int i = 0; i < pointCount; ++i) {
-                chain.push_back(static_cast<std::uint32_t>(i));
-            }
-        }
-        std::vector<std::uint32_t> pairs;
-        for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
-            pairs.insert(pairs.end(), {chain[i], chain[i + 1]});
-        }
-        found = m_lines
-                    .emplace(key, pairs.empty()
-                                      ? std::make_pair(m_document.AddIndices(chain), kPointsMode)
-                                      : std::make_pair(m_document.AddIndices(pairs), kLinesMode))
-                    .first;
-    }
-    json primitive = {
-        {"attributes", {{"POSITION", PositionAccessor(*pointsArray, points, pointCount, where)}}},
-        {"indices", found->second.first},
-        {"mode", found->second.second},
-        {"material", material >= 0 ? material : m_document.Material(color)}};
-    json extras = IdentityExtras(wire);
-    if (!extras.empty()) {
-        primitive["extras"] = std::move(extras);
-    }
-    return primitive;
-}
-
-json Geometry::PointsPrimitive(VELMVisualizationPoints& set, const std::string& where) {
-    VELMVisualizationPointsArray* pointsArray = nullptr;
-    const float* points = nullptr;
-    int pointCount = 0;
-    if (set.GetPoints(pointsArray).IsFailure() || !pointsArray ||
-        pointsArray->GetPoints(points, pointCount).IsFailure() || pointCount <= 0) {
-        return json();
-    }
-    json primitive = {
-        {"attributes", {{"POSITION", PositionAccessor(*pointsArray, points, pointCount, where)}}},
-        {"mode", kPointsMode}};
-    const int* indices = nullptr;
+    const int* markers = nullptr;
     int count = 0;
     VELMVisualizationColor* color = nullptr;
     VELMVisualizationPoints::VELMVisualizationMarkerStyle style{};
-    if (set.GetPointData(indices, count, color, style).IsSuccess() && count > 0) {
-        const std::pair<const void*, int> key(&set, pointCount);
-        auto found = m_indices.find(key);
-        if (found == m_indices.end()) {
-            found = m_indices
-                        .emplace(key, m_document.AddIndices(PointNumbers(indices, count, pointCount,
-                                                                         where + ", marker list")))
-                        .first;
+    std::vector<std::uint32_t> numbers;
+    if (set.GetPointData(markers, count, color, style).IsSuccess() && count > 0) {
+        numbers = PointNumbers(markers, count, pointCount, where + ", marker list");
+    } else {
+        for (int i = 0; i < pointCount; ++i) {
+            numbers.push_back(static_cast<std::uint32_t>(i));
         }
-        primitive["indices"] = found->second;
     }
-    primitive["material"] = m_document.Material(color);
-    json extras = IdentityExtras(set);
-    if (!extras.empty()) {
-        primitive["extras"] = std::move(extras);
+    std::size_t primitive = 0;
+    std::vector<std::uint32_t>& list =
+        data.List(kPointsMode, m_document.Material(color), primitive);
+    const std::size_t first = list.size();
+    for (std::uint32_t point : numbers) {
+        list.push_back(data.Vertex(points + 3 * point, false));
     }
-    return primitive;
+    ranges.push_back(Range(set, primitive, first, numbers.size()));
 }
 
-// The faces, edges, wires and point sets a node holds, as one glTF mesh.
+// The faces, edges, wires and point sets a node holds, as one glTF mesh. A mesh is known by
+// what it is made of (its arrays, materials and identities): bodies of the same content share
+// the one made first, with its name (each node keeps its own body's identity).
 int Geometry::BodiesMesh(VELMVisualizationMeshBody* meshBody, VELMVisualizationWireBody* wireBody,
                          VELMVisualizationPointBody* pointBody, const std::string& where) {
     const std::array<const void*, 3> key{meshBody, wireBody, pointBody};
@@ -245,61 +312,106 @@ int Geometry::BodiesMesh(VELMVisualizationMeshBody* meshBody, VELMVisualizationW
     if (found != m_meshOfBodies.end()) {
         return found->second;
     }
-    json primitives = json::array();
-    json extras;
-    const auto add = [&primitives](json primitive) {
-        if (!primitive.is_null()) {
-            primitives.push_back(std::move(primitive));
+    json extras = BodyIdentity(meshBody, json());
+    extras = BodyIdentity(wireBody, extras);
+    extras = BodyIdentity(pointBody, extras);
+    MeshData data;
+    json faces = json::array(), lines = json::array(), points = json::array();
+    std::string content;
+    const auto part = [&content](const void* a, const void* b, const void* c, int material,
+                                 const json& identity) {
+        content += std::to_string(reinterpret_cast<std::uintptr_t>(a)) + ' ' +
+                   std::to_string(reinterpret_cast<std::uintptr_t>(b)) + ' ' +
+                   std::to_string(reinterpret_cast<std::uintptr_t>(c)) + ' ' +
+                   std::to_string(material) + identity.dump() + ';';
+    };
+    const auto addWire = [&](VELMVisualizationWire& wire, const std::string& at) {
+        std::size_t primitive = 0;
+        std::array<std::size_t, 2> range{};
+        VELMVisualizationLineDefinitionArray* definition = nullptr;
+        VELMVisualizationColor* color = nullptr;
+        VELMVisualizationPointsArray* array = nullptr;
+        wire.GetLineDefinition(definition, color);
+        wire.GetPoints(array);
+        const int material = m_document.Material(color);
+        part(definition, array, nullptr, material, IdentityExtras(wire));
+        data.AddWire(wire, material, at, primitive, range);
+        if (range[1] > 0) {
+            lines.push_back(Range(wire, primitive, range[0], range[1]));
         }
     };
     int count = 0;
     if (meshBody) {
-        extras = BodyExtras(*meshBody);
         meshBody->GetFaceCount(count);
         for (int i = 0; i < count; ++i) {
             VELMVisualizationMesh* mesh = nullptr;
             if (meshBody->GetFace(i, mesh).IsSuccess() && mesh) {
-                add(FacePrimitive(*mesh, where + ", mesh body, face " + std::to_string(i)));
+                VELMVisualizationPointsArray* array = nullptr;
+                VELMVisualizationNormalsArray* normals = nullptr;
+                VELMVisualizationTessellationArray* tessellations = nullptr;
+                VELMVisualizationColor* color = nullptr;
+                mesh->GetPoints(array);
+                mesh->GetNormals(normals);
+                mesh->GetMeshDefinition(tessellations, color);
+                part(array, normals, tessellations, m_document.Material(color),
+                     IdentityExtras(*mesh));
+                AddFace(*mesh, data, faces, where + ", mesh body, face " + std::to_string(i));
             }
         }
         meshBody->GetEdgeCount(count);
         for (int i = 0; i < count; ++i) {
             VELMVisualizationWire* wire = nullptr;
             if (meshBody->GetEdge(i, wire).IsSuccess() && wire) {
-                add(WirePrimitive(*wire, -1, where + ", mesh body, edge " + std::to_string(i)));
+                addWire(*wire, where + ", mesh body, edge " + std::to_string(i));
             }
         }
     }
     if (wireBody) {
-        if (extras.is_null()) {
-            extras = BodyExtras(*wireBody);
-        }
         wireBody->GetWireCount(count);
         for (int i = 0; i < count; ++i) {
             VELMVisualizationWire* wire = nullptr;
             if (wireBody->GetWire(i, wire).IsSuccess() && wire) {
-                add(WirePrimitive(*wire, -1, where + ", wire body, wire " + std::to_string(i)));
+                addWire(*wire, where + ", wire body, wire " + std::to_string(i));
             }
         }
     }
     if (pointBody) {
-        if (extras.is_null()) {
-            extras = BodyExtras(*pointBody);
-        }
         pointBody->GetPointSetCount(count);
         for (int i = 0; i < count; ++i) {
             VELMVisualizationPoints* set = nullptr;
             if (pointBody->GetPointSet(i, set).IsSuccess() && set) {
-                add(PointsPrimitive(*set, where + ", point body, point set " + std::to_string(i)));
+                VELMVisualizationPointsArray* array = nullptr;
+                set->GetPoints(array);
+                part(set, array, nullptr, 0, IdentityExtras(*set));
+                AddPoints(*set, data, points,
+                          where + ", point body, point set " + std::to_string(i));
             }
         }
     }
     int mesh = -1;
-    if (!primitives.empty()) {
-        const std::string name = extras.contains("displayName")
-                                     ? extras["displayName"].get<std::string>()
-                                     : std::string();
-        mesh = m_document.AddMesh(std::move(primitives), name, extras);
+    if (!data.Empty()) {
+        const auto same = m_meshOfContent.find(content);
+        if (same != m_meshOfContent.end()) {
+            mesh = same->second;
+        } else {
+            const std::string name = extras.is_object() && extras.contains("displayName")
+                                         ? extras["displayName"].get<std::string>()
+                                         : std::string();
+            if (extras.is_null()) {
+                extras = json::object();
+            }
+            if (!faces.empty()) {
+                extras["faces"] = std::move(faces);
+            }
+            if (!lines.empty()) {
+                extras["lines"] = std::move(lines);
+            }
+            if (!points.empty()) {
+                extras["points"] = std::move(points);
+            }
+            mesh = m_document.AddMesh(data.Primitives(m_document), name, extras);
+            m_meshOfContent.emplace(std::move(content), mesh);
+        }
     }
     m_meshOfBodies.emplace(key, mesh);
     return mesh;

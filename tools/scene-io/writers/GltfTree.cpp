@@ -150,13 +150,23 @@ int Tree::Emit(const std::set<std::string>* shown) {
         if (plan.hasMatrix) {
             node["matrix"] = MatrixJson(plan.matrix);
         }
-        if (plan.mesh >= 0) {
+        json holder;
+        if (plan.mesh >= 0 && m_document.MeshPlacement(plan.mesh) == kIdentity) {
             node["mesh"] = plan.mesh;
+        } else if (plan.mesh >= 0) {
+            // A quantized mesh is placed by a child of its own, so that the node keeps the
+            // model's transform for its children and its extras.
+            holder = {{"mesh", plan.mesh},
+                      {"matrix", MatrixJson(m_document.MeshPlacement(plan.mesh))}};
         }
         if (!plan.extras.is_null()) {
             node["extras"] = plan.extras;
         }
-        return m_document.AddNode(std::move(node));
+        const int index = m_document.AddNode(std::move(node));
+        if (!holder.is_null()) {
+            m_document.NodeAt(index)["children"] = {m_document.AddNode(std::move(holder))};
+        }
+        return index;
     };
     const int root = write(m_plan[0]);
     std::vector<std::pair<std::size_t, int>> stack{{0, root}};
@@ -174,7 +184,12 @@ int Tree::Emit(const std::set<std::string>* shown) {
             stack.emplace_back(child, index);
         }
         if (!children.empty()) {
-            m_document.NodeAt(node)["children"] = std::move(children);
+            json& held = m_document.NodeAt(node)["children"];
+            if (held.is_null()) {
+                held = std::move(children);
+            } else {
+                held.insert(held.end(), children.begin(), children.end());
+            }
         }
     }
     return root;

@@ -54,9 +54,9 @@ void Build(VELMVisualizationExporter& exporter, const StrokeFont& font,
     exporter.GetVisualizationUnit(unit);
     std::string unitName;
     const double scale = MetresPerUnit(unit, unitName);
-    gltf::Document document(file);
+    gltf::Document document(file, options.compress);
     gltf::Geometry geometry(document);
-    gltf::Annotations annotations(document, geometry, font, scale, options.extras);
+    gltf::Annotations annotations(document, font, scale, options.extras);
     gltf::Tree tree(document, geometry, annotations, scale);
     tree.Plan(*root);
     json scenes = json::array();

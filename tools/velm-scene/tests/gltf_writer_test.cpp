@@ -95,13 +95,35 @@ struct Gltf {
     json doc;
     std::vector<unsigned char> bin;
 
+    // An accessor's components as numbers, whatever their type (float, or integers as stored).
     template <typename T> std::vector<T> Read(std::size_t accessor) const {
         const json& a = doc["accessors"][accessor];
         const json& view = doc["bufferViews"][a["bufferView"].get<std::size_t>()];
         const std::size_t components = a["type"] == "VEC3" ? 3 : 1;
-        std::vector<T> values(a["count"].get<std::size_t>() * components);
-        std::memcpy(values.data(), bin.data() + view["byteOffset"].get<std::size_t>(),
-                    values.size() * sizeof(T));
+        const int type = a["componentType"].get<int>();
+        const std::size_t size = type == 5126 || type == 5125 ? 4 : type == 5123 ? 2 : 1;
+        const std::size_t stride = view.value("byteStride", components * size);
+        const std::size_t start =
+            view.value("byteOffset", std::size_t(0)) + a.value("byteOffset", std::size_t(0));
+        std::vector<T> values;
+        for (std::size_t e = 0; e < a["count"].get<std::size_t>(); ++e) {
+            for (std::size_t c = 0; c < components; ++c) {
+                const unsigned char* at = bin.data() + start + e * stride + c * size;
+                if (type == 5126) {
+                    float f;
+                    std::memcpy(&f, at, 4);
+                    values.push_back(static_cast<T>(f));
+                } else if (type == 5125) {
+                    std::uint32_t u;
+                    std::memcpy(&u, at, 4);
+                    values.push_back(static_cast<T>(u));
+                } else {
+                    std::uint16_t u;
+                    std::memcpy(&u, at, 2);
+                    values.push_back(static_cast<T>(u));
+                }
+            }
+        }
         return values;
     }
     // The vertices a primitive draws, in order (through its indices when it has them).
@@ -307,19 +329,29 @@ TEST(GltfAnnotation, DrawsTheFrameAndEachLaidOutTextAtItsAnchor) {
         return std::min(Segment{a[0], a[1], a[2], b[0], b[1], b[2]},
                         Segment{b[0], b[1], b[2], a[0], a[1], a[2]});
     };
-    std::multiset<Segment> drawn;
+    // One primitive of lines: the wires' segments, then each text's strokes as its range.
+    ASSERT_EQ(mesh["primitives"].size(), 1u);
+    const json& primitive = mesh["primitives"][0];
+    EXPECT_EQ(gltf.doc["materials"][primitive["material"].get<std::size_t>()]["name"],
+              "VELM annotation");
+    ASSERT_EQ(primitive["mode"], 1); // LINES
+    const std::vector<Vertex> vertices = gltf.Drawn(primitive);
+    std::vector<bool> stroke(vertices.size() / 2, false);
     std::map<int, std::vector<Vertex>> glyphs;
-    for (const json& primitive : mesh["primitives"]) {
-        const std::vector<Vertex> vertices = gltf.Drawn(primitive);
-        EXPECT_EQ(gltf.doc["materials"][primitive["material"].get<std::size_t>()]["name"],
-                  "VELM annotation");
-        ASSERT_EQ(primitive["mode"], 1); // LINES
-        if (primitive.contains("extras") && primitive["extras"].contains("text")) {
-            glyphs[primitive["extras"]["text"].get<int>()] = vertices;
-            continue;
+    for (std::size_t t = 0; t < velm["texts"].size(); ++t) {
+        const json& range = velm["texts"][t]["strokes"];
+        for (std::size_t k = range[0];
+             k < range[0].get<std::size_t>() + range[1].get<std::size_t>(); ++k) {
+            ASSERT_LT(k, stroke.size());
+            stroke[k] = true;
+            glyphs[static_cast<int>(t)].push_back(vertices[2 * k]);
+            glyphs[static_cast<int>(t)].push_back(vertices[2 * k + 1]);
         }
-        for (std::size_t i = 0; i + 1 < vertices.size(); i += 2) {
-            drawn.insert(segment(vertices[i], vertices[i + 1]));
+    }
+    std::multiset<Segment> drawn;
+    for (std::size_t k = 0; k < stroke.size(); ++k) {
+        if (!stroke[k]) {
+            drawn.insert(segment(vertices[2 * k], vertices[2 * k + 1]));
         }
     }
     const float z = demo::kFramePlaneZ;
@@ -609,13 +641,15 @@ TEST_P(GltfModel, IsValidAndKeepsTrianglesPositionsAndTree) {
     const aiNode* geometry = root->mChildren[0];
     ASSERT_STREQ(geometry->mName.C_Str(), "Geometry");
     ASSERT_EQ(geometry->mNumChildren, 1u);
-    ExpectSameTree(*loaded.scene->mRootNode, *geometry->mChildren[0]);
+    // A body's faces of one material are one primitive, so assimp's count of meshes per node
+    // may be smaller.
+    ExpectSameTree(*loaded.scene->mRootNode, *geometry->mChildren[0], false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, GltfModel, ::testing::ValuesIn(kModels), FileStem);
 
 // A mesh referenced by several nodes goes out once: the 2CylinderEngine file's own count of
-// meshes, each point array one accessor.
+// meshes, each on one array of positions, with all of its triangles.
 TEST(GltfSharing, TheEngineKeepsItsOwnCountOfMeshes) {
     Loaded loaded;
     ASSERT_NO_FATAL_FAILURE(Load(kModels[0], loaded));
@@ -626,15 +660,32 @@ TEST(GltfSharing, TheEngineKeepsItsOwnCountOfMeshes) {
     const Gltf original = ReadGltf(ModelPath(kModels[0]));
     EXPECT_EQ(written["meshes"].size(), original.doc["meshes"].size());
     std::set<std::size_t> positions;
-    std::size_t primitives = 0;
-    for (const json& mesh : written["meshes"]) {
+    const auto triangles = [](const json& document, const json& mesh) {
+        std::size_t count = 0;
         for (const json& primitive : mesh["primitives"]) {
-            positions.insert(primitive["attributes"]["POSITION"].get<std::size_t>());
-            ++primitives;
+            if (primitive.value("mode", 4) == 4) {
+                count += document["accessors"][primitive["indices"].get<std::size_t>()]["count"]
+                             .get<std::size_t>() /
+                         3;
+            }
         }
+        return count;
+    };
+    std::size_t writtenTriangles = 0, originalTriangles = 0;
+    for (const json& mesh : written["meshes"]) {
+        std::set<std::size_t> own;
+        for (const json& primitive : mesh["primitives"]) {
+            own.insert(primitive["attributes"]["POSITION"].get<std::size_t>());
+        }
+        EXPECT_EQ(own.size(), 1u);
+        positions.insert(own.begin(), own.end());
+        writtenTriangles += triangles(written, mesh);
     }
-    EXPECT_EQ(positions.size(), loaded.scene->mNumMeshes);
-    EXPECT_EQ(primitives, loaded.scene->mNumMeshes);
+    for (const json& mesh : original.doc["meshes"]) {
+        originalTriangles += triangles(original.doc, mesh);
+    }
+    EXPECT_EQ(positions.size(), written["meshes"].size());
+    EXPECT_EQ(writtenTriangles, originalTriangles);
 }
 
 // Malformed models: the writer says what and where, and writes nothing, not even over a file
