@@ -24,9 +24,9 @@ constexpr int kFailed = 3;     // the visualization cannot be built, baked or wr
 constexpr int kLost = 4;       // data was left out and --allow-loss was not given
 
 const char kHelp[] =
-    "usage: velm-scene import FILE [--bake] [--export OUT] [--allow-loss]\n"
+    "usage: velm-scene import FILE [--bake] [--export OUT] [--compress] [--allow-loss]\n"
     "       velm-scene bench FILE [--format glb|gltf|obj|stl|ply] [--repeat N]\n"
-    "       velm-scene view FILE --html OUT.html [--allow-loss]\n"
+    "       velm-scene view FILE --html OUT.html [--no-compress] [--allow-loss]\n"
     "       velm-scene --help\n"
     "\n"
     "import FILE    reads FILE (.stp and .step through Open CASCADE, any other format that\n"
@@ -37,6 +37,9 @@ const char kHelp[] =
     "  --bake       places every body in world space and resets every transform\n"
     "  --export OUT writes the visualization to OUT; the extension picks the writer:\n"
     "               glb, gltf, obj, stl, ply (stl and ply have no node tree: use --bake)\n"
+    "  --compress   glb and gltf: positions and normals quantized, buffers compressed\n"
+    "               (KHR_mesh_quantization, EXT_meshopt_compression): a fraction of the\n"
+    "               size, for viewers with the meshopt decoder (three.js has one)\n"
     "  --allow-loss accepts the loss of what the model shows (faces, edges, points,\n"
     "               annotations, views, captures: lines in stl, annotations in obj, ...);\n"
     "               without it such a loss is reported with counts on stderr, nothing is\n"
@@ -52,7 +55,8 @@ const char kHelp[] =
     "               resident size of one read of each\n"
     "view FILE      reads FILE as import does and writes it as one web page that shows it\n"
     "               in any browser, offline: its views, captures, annotations and tree\n"
-    "  --html OUT   the page to write (also import's --export OUT.html)\n"
+    "  --html OUT   the page to write (also import's --export OUT.html); its model is\n"
+    "               compressed as --compress does, unless --no-compress\n"
     "--help         prints this text\n"
     "\n"
     "exit codes: 0 done, 1 bad usage, 2 the file cannot be read, 3 the visualization cannot\n"
@@ -87,9 +91,10 @@ void Warn(const Report& report, const std::string& where) {
     }
 }
 
-int Write(Visualization& visualization, const std::string& output, bool allowLoss) {
+int Write(Visualization& visualization, const std::string& output, bool allowLoss, bool compress) {
     velmscene::WriteOptions options;
     options.allowLoss = allowLoss;
+    options.compress = compress;
     options.extras = &visualization.extras;
     Report report;
     const Outcome written = velmscene::WriteFile(visualization.exporter, output, options, report);
@@ -112,9 +117,14 @@ int Import(int argc, char** argv) {
     std::string output;
     bool bake = false;
     bool allowLoss = false;
+    bool compress = false;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--bake") == 0) {
             bake = true;
+        } else if (std::strcmp(argv[i], "--compress") == 0) {
+            compress = true;
+        } else if (std::strcmp(argv[i], "--no-compress") == 0) {
+            compress = false;
         } else if (std::strcmp(argv[i], "--allow-loss") == 0) {
             allowLoss = true;
         } else if (std::strcmp(argv[i], "--export") == 0 && i + 1 < argc) {
@@ -174,12 +184,13 @@ int Import(int argc, char** argv) {
     if (output.empty()) {
         return kDone;
     }
-    return Write(visualization, output, allowLoss);
+    return Write(visualization, output, allowLoss, compress);
 }
 
 // view FILE --html OUT.html: import FILE and export it to the page.
 int View(int argc, char** argv) {
-    std::vector<char*> import;
+    // The page compresses its model unless told not to (a later --no-compress wins).
+    std::vector<char*> import{const_cast<char*>("--compress")};
     bool page = false;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--html") == 0 && i + 1 < argc) {
@@ -195,7 +206,8 @@ int View(int argc, char** argv) {
             page = true;
             import.push_back(const_cast<char*>("--export"));
             import.push_back(argv[++i]);
-        } else if (std::strcmp(argv[i], "--export") == 0) {
+        } else if (std::strcmp(argv[i], "--export") == 0 ||
+                   std::strcmp(argv[i], "--compress") == 0) {
             return Usage((std::string("unexpected argument ") + argv[i]).c_str());
         } else {
             import.push_back(argv[i]);

@@ -19,6 +19,7 @@
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <gtest/gtest.h>
+#include <meshoptimizer.h>
 #include <nlohmann/json.hpp>
 
 #include "DemoScene.h"
@@ -94,6 +95,86 @@ bool Validate(const std::vector<std::string>& paths, std::string& report) {
 struct Gltf {
     json doc;
     std::vector<unsigned char> bin;
+    // The buffer views EXT_meshopt_compression keeps in bin, decoded into the fallback buffer.
+    std::vector<unsigned char> decoded;
+
+    void Decode() {
+        if (doc.value("buffers", json::array()).size() < 2) {
+            return;
+        }
+        decoded.assign(doc["buffers"][1]["byteLength"].get<std::size_t>(), 0);
+        for (const json& view : doc["bufferViews"]) {
+            const json& meshopt = view["extensions"]["EXT_meshopt_compression"];
+            unsigned char* into = decoded.data() + view["byteOffset"].get<std::size_t>();
+            const unsigned char* from = bin.data() + meshopt["byteOffset"].get<std::size_t>();
+            const std::size_t count = meshopt["count"], stride = meshopt["byteStride"],
+                              size = meshopt["byteLength"];
+            const int failed = meshopt["mode"] == "ATTRIBUTES"
+                                   ? meshopt_decodeVertexBuffer(into, count, stride, from, size)
+                               : meshopt["mode"] == "TRIANGLES"
+                                   ? meshopt_decodeIndexBuffer(into, count, stride, from, size)
+                                   : meshopt_decodeIndexSequence(into, count, stride, from, size);
+            EXPECT_EQ(failed, 0) << view;
+        }
+    }
+    // The triangles scene 0 draws, in glTF's world: every node's matrix composed with its
+    // ancestors' (the writer places model nodes by matrices alone).
+    std::vector<Triangle> WorldTriangles() const {
+        std::vector<Triangle> triangles;
+        using Matrix = std::array<double, 16>;
+        const Matrix identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        std::vector<std::pair<std::size_t, Matrix>> stack;
+        for (const json& root : doc["scenes"][0]["nodes"]) {
+            stack.emplace_back(root.get<std::size_t>(), identity);
+        }
+        while (!stack.empty()) {
+            const auto [index, parent] = stack.back();
+            stack.pop_back();
+            const json& node = doc["nodes"][index];
+            Matrix world = parent;
+            if (node.contains("matrix")) {
+                Matrix local;
+                for (int k = 0; k < 16; ++k) {
+                    local[k] = node["matrix"][k].get<double>();
+                }
+                for (int c = 0; c < 4; ++c) {
+                    for (int r = 0; r < 4; ++r) {
+                        double sum = 0;
+                        for (int k = 0; k < 4; ++k) {
+                            sum += parent[4 * k + r] * local[4 * c + k];
+                        }
+                        world[4 * c + r] = sum;
+                    }
+                }
+            }
+            for (const json& child : node.value("children", json::array())) {
+                stack.emplace_back(child.get<std::size_t>(), world);
+            }
+            if (!node.contains("mesh")) {
+                continue;
+            }
+            for (const json& primitive :
+                 doc["meshes"][node["mesh"].get<std::size_t>()]["primitives"]) {
+                if (primitive.value("mode", 4) != 4) {
+                    continue;
+                }
+                const std::vector<Vertex> drawn = Drawn(primitive);
+                for (std::size_t i = 0; i + 2 < drawn.size(); i += 3) {
+                    Triangle triangle;
+                    for (int corner = 0; corner < 3; ++corner) {
+                        for (int r = 0; r < 3; ++r) {
+                            const Vertex& v = drawn[i + std::size_t(corner)];
+                            triangle[3 * corner + r] =
+                                static_cast<float>(world[r] * v[0] + world[4 + r] * v[1] +
+                                                   world[8 + r] * v[2] + world[12 + r]);
+                        }
+                    }
+                    triangles.push_back(triangle);
+                }
+            }
+        }
+        return triangles;
+    }
 
     // An accessor's components as numbers, whatever their type (float, or integers as stored).
     template <typename T> std::vector<T> Read(std::size_t accessor) const {
@@ -101,14 +182,17 @@ struct Gltf {
         const json& view = doc["bufferViews"][a["bufferView"].get<std::size_t>()];
         const std::size_t components = a["type"] == "VEC3" ? 3 : 1;
         const int type = a["componentType"].get<int>();
-        const std::size_t size = type == 5126 || type == 5125 ? 4 : type == 5123 ? 2 : 1;
+        const std::size_t size = type == 5126 || type == 5125   ? 4
+                                 : type == 5123 || type == 5122 ? 2
+                                                                : 1;
         const std::size_t stride = view.value("byteStride", components * size);
         const std::size_t start =
             view.value("byteOffset", std::size_t(0)) + a.value("byteOffset", std::size_t(0));
+        const std::vector<unsigned char>& data = view.value("buffer", 0) == 1 ? decoded : bin;
         std::vector<T> values;
         for (std::size_t e = 0; e < a["count"].get<std::size_t>(); ++e) {
             for (std::size_t c = 0; c < components; ++c) {
-                const unsigned char* at = bin.data() + start + e * stride + c * size;
+                const unsigned char* at = data.data() + start + e * stride + c * size;
                 if (type == 5126) {
                     float f;
                     std::memcpy(&f, at, 4);
@@ -117,16 +201,23 @@ struct Gltf {
                     std::uint32_t u;
                     std::memcpy(&u, at, 4);
                     values.push_back(static_cast<T>(u));
-                } else {
+                } else if (type == 5123) {
                     std::uint16_t u;
                     std::memcpy(&u, at, 2);
                     values.push_back(static_cast<T>(u));
+                } else if (type == 5122) {
+                    std::int16_t i;
+                    std::memcpy(&i, at, 2);
+                    values.push_back(static_cast<T>(i));
+                } else {
+                    values.push_back(static_cast<T>(static_cast<std::int8_t>(*at)));
                 }
             }
         }
         return values;
     }
-    // The vertices a primitive draws, in order (through its indices when it has them).
+    // The vertices a primitive draws, in order (through its indices when it has them), as the
+    // position accessor holds them.
     std::vector<Vertex> Drawn(const json& primitive) const {
         const std::vector<float> xyz =
             Read<float>(primitive["attributes"]["POSITION"].get<std::size_t>());
@@ -198,6 +289,7 @@ Gltf ReadGltf(const std::string& path) {
         const std::size_t binStart = 20 + jsonLength + 8;
         gltf.bin.assign(bytes.begin() + binStart, bytes.begin() + binStart + word(20 + jsonLength));
     }
+    gltf.Decode();
     return gltf;
 }
 
@@ -686,6 +778,66 @@ TEST(GltfSharing, TheEngineKeepsItsOwnCountOfMeshes) {
     }
     EXPECT_EQ(positions.size(), written["meshes"].size());
     EXPECT_EQ(writtenTriangles, originalTriangles);
+}
+
+// Compressed files (positions and normals quantized, buffers through meshoptimizer) are valid,
+// their binary less than half the plain file's, and, decoded, draw the triangles of the plain
+// file within the quantization's step.
+TEST(GltfCompressed, DrawsWhatThePlainFileDrawsInAFractionOfItsSize) {
+    struct Model {
+        std::string name;
+        std::function<void(velmscene::Visualization&)> read;
+    };
+    const auto assimp = [](const char* model) {
+        return [model](velmscene::Visualization& into) {
+            velmscene::Report report;
+            ASSERT_EQ(
+                velmscene::ReadWithAssimp(ModelPath(model), velmscene::ReadOptions(), into, report),
+                velmscene::Outcome::kDone);
+        };
+    };
+    std::vector<Model> models = {{"engine", assimp(kModels[0])}, {"truck", assimp(kModels[3])}};
+#ifdef VELM_STEP_DATA
+    models.push_back(
+        {"pmi", [](velmscene::Visualization& into) {
+             velmscene::Report report;
+             ASSERT_EQ(velmscene::ReadStepFile(std::string(VELM_STEP_DATA) + "/bug32745_pmi1.stp",
+                                               velmscene::ReadOptions(), into, report),
+                       velmscene::Outcome::kDone);
+         }});
+#endif
+    for (const Model& model : models) {
+        SCOPED_TRACE(model.name);
+        velmscene::Visualization visualization;
+        ASSERT_NO_FATAL_FAILURE(model.read(visualization));
+        velmscene::WriteOptions options;
+        velmscene::GltfCounts counts;
+        std::string error;
+        const std::string plain = Scratch(model.name + "-plain.glb");
+        const std::string compressed = Scratch(model.name + "-compressed.glb");
+        ASSERT_TRUE(velmscene::WriteGltfFile(visualization.exporter, plain, counts, error, options))
+            << error;
+        options.compress = true;
+        ASSERT_TRUE(
+            velmscene::WriteGltfFile(visualization.exporter, compressed, counts, error, options))
+            << error;
+        EXPECT_VALID(compressed);
+        const Gltf expected = ReadGltf(plain);
+        const Gltf actual = ReadGltf(compressed);
+        EXPECT_EQ(actual.doc["extensionsRequired"],
+                  json::array({"KHR_mesh_quantization", "EXT_meshopt_compression"}));
+        EXPECT_LT(actual.bin.size(), expected.bin.size() / 2);
+        const std::vector<Triangle> triangles = expected.WorldTriangles();
+        ASSERT_FALSE(triangles.empty());
+        float extent = 0.0f;
+        for (const Triangle& t : triangles) {
+            for (float c : t) {
+                extent = std::max(extent, std::fabs(c));
+            }
+        }
+        // 16 bits across each mesh's box: half a step is at most 1/65534 of the model's size.
+        EXPECT_EQ(Unmatched(triangles, actual.WorldTriangles(), 4e-5f * extent), "");
+    }
 }
 
 // Malformed models: the writer says what and where, and writes nothing, not even over a file
