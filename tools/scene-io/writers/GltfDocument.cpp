@@ -12,10 +12,12 @@ namespace {
 constexpr int kShort = 5122;
 constexpr int kByte = 5120;
 constexpr int kUnsignedShort = 5123;
-// Quantized positions span -32767 to 32767 steps from the centre of their box; normals -127 to
-// 127.
-constexpr double kPositionSteps = 32767.0;
-constexpr double kNormalSteps = 127.0;
+// Quantized positions span at most -8191 to 8191 steps from the centre of their box (14 bits,
+// gltfpack's default; the step a power of two, at most an 8,190th of the half box: far below
+// the meshing's deflection of a 1,000th of the model, and fewer bits compress much better);
+// normals are 8-bit octahedral.
+constexpr double kPositionSteps = 8191.0;
+constexpr int kNormalBits = 8;
 
 void Align(std::vector<unsigned char>& bytes) {
     bytes.resize((bytes.size() + 3) & ~std::size_t(3), 0);
@@ -64,7 +66,14 @@ int Document::AddPositions(const std::vector<float>& xyz) {
         centre[k] = 0.5 * (double(lo[k]) + double(hi[k]));
         half = std::max(half, 0.5 * (double(hi[k]) - double(lo[k])));
     }
-    const double step = half > 0.0 ? half / kPositionSteps : 1.0;
+    // A power of two, so that the step and the centre (a whole number of steps) are exact and
+    // short in the JSON.
+    // (One step of room for the rounded centre.)
+    const double step =
+        half > 0.0 ? std::exp2(std::ceil(std::log2(half / (kPositionSteps - 1.0)))) : 1.0;
+    for (double& c : centre) {
+        c = std::round(c / step) * step;
+    }
     std::vector<std::int16_t> quantized(4 * count, 0);
     std::int16_t qlo[3] = {0, 0, 0}, qhi[3] = {0, 0, 0};
     for (std::size_t v = 0; v < count; ++v) {
@@ -96,10 +105,12 @@ int Document::AddNormals(const std::vector<float>& xyz) {
         return AddAccessor(kNormals, xyz.data(), xyz.size() * sizeof(float),
                            {{"componentType", kFloat}, {"count", count}, {"type", "VEC3"}});
     }
-    std::vector<std::int8_t> quantized(4 * count, 0);
+    std::vector<float> padded(4 * count, 0.0f);
     for (std::size_t i = 0; i < 3 * count; ++i) {
-        quantized[i / 3 * 4 + i % 3] = static_cast<std::int8_t>(std::lround(xyz[i] * kNormalSteps));
+        padded[i / 3 * 4 + i % 3] = xyz[i];
     }
+    std::vector<std::int8_t> quantized(4 * count, 0);
+    meshopt_encodeFilterOct(quantized.data(), count, 4, kNormalBits, padded.data());
     return AddAccessor(
         kNormals, quantized.data(), quantized.size(),
         {{"componentType", kByte}, {"normalized", true}, {"count", count}, {"type", "VEC3"}});
@@ -249,10 +260,13 @@ void Document::LayOut() {
                                  : meshopt_encodeIndexSequence(encoded.data(), encoded.size(),
                                                                indices.data(), count);
             }
-            view["extensions"]["EXT_meshopt_compression"] = {
-                {"buffer", 0},        {"byteOffset", bin.size()},
-                {"byteLength", size}, {"byteStride", stride},
-                {"mode", mode},       {"count", count}};
+            json& meshopt = view["extensions"]["EXT_meshopt_compression"];
+            meshopt = {{"buffer", 0},        {"byteOffset", bin.size()},
+                       {"byteLength", size}, {"byteStride", stride},
+                       {"mode", mode},       {"count", count}};
+            if (s == kNormals) {
+                meshopt["filter"] = "OCTAHEDRAL";
+            }
             bin.insert(bin.end(), encoded.begin(), encoded.begin() + std::ptrdiff_t(size));
             m_fallbackBytes = (m_fallbackBytes + 3) & ~std::size_t(3);
             view["buffer"] = 1;

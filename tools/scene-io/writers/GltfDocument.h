@@ -4,9 +4,9 @@
 // cameras, and the binary data they point into, kept in a few streams by kind (positions,
 // normals, triangle indices, other indices) that become one buffer view each. The other parts
 // of the writer add to it; Finish lays the streams out in the one buffer and prints it. A
-// compressed document quantizes positions (to 16 bits within each accessor's box, which its
-// mesh's node undoes) and normals (to 8 bits) under KHR_mesh_quantization, and compresses each
-// buffer view with meshoptimizer under EXT_meshopt_compression.
+// compressed document quantizes positions (to 14 bits within each accessor's box, which its
+// mesh's node undoes) and normals (8-bit octahedral) under KHR_mesh_quantization, and
+// compresses each buffer view with meshoptimizer under EXT_meshopt_compression.
 
 #include <array>
 #include <cstdint>
@@ -23,6 +23,8 @@ namespace velmscene::gltf {
 class Document {
 public:
     Document(GltfFile& file, bool compress) : m_file(file), m_compress(compress) {}
+
+    bool Compressed() const { return m_compress; }
 
     // A VEC3 accessor of positions (with their bounds, which glTF requires); all finite.
     int AddPositions(const std::vector<float>& xyz);

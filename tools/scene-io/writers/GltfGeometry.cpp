@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <meshoptimizer.h>
+
 namespace velmscene::gltf {
 namespace {
 
@@ -179,7 +181,40 @@ void MeshData::AddWire(VELMVisualizationWire& wire, int material, const std::str
     }
 }
 
-json MeshData::Primitives(Document& document) const {
+void MeshData::ReorderVertices() {
+    std::vector<unsigned int> all;
+    for (const Indices& list : m_lists) {
+        all.insert(all.end(), list.indices.begin(), list.indices.end());
+    }
+    // The remap reads whole triangles: lines and points are padded with their last index.
+    while (!all.empty() && all.size() % 3 != 0) {
+        all.push_back(all.back());
+    }
+    const std::size_t count = m_xyz.size() / 3;
+    std::vector<unsigned int> remap(count);
+    const std::size_t kept =
+        meshopt_optimizeVertexFetchRemap(remap.data(), all.data(), all.size(), count);
+    std::vector<float> xyz(3 * kept);
+    meshopt_remapVertexBuffer(xyz.data(), m_xyz.data(), count, 3 * sizeof(float), remap.data());
+    m_xyz = std::move(xyz);
+    if (!m_normals.empty()) {
+        std::vector<float> normals(3 * kept);
+        meshopt_remapVertexBuffer(normals.data(), m_normals.data(), count, 3 * sizeof(float),
+                                  remap.data());
+        m_normals = std::move(normals);
+    }
+    for (Indices& list : m_lists) {
+        for (std::uint32_t& index : list.indices) {
+            index = remap[index];
+        }
+    }
+    m_at.clear();
+}
+
+json MeshData::Primitives(Document& document) {
+    if (document.Compressed()) {
+        ReorderVertices();
+    }
     const int positions = document.AddPositions(m_xyz);
     const int normals = m_normals.empty() ? -1 : document.AddNormals(m_normals);
     const std::size_t vertices = m_xyz.size() / 3;
@@ -255,6 +290,13 @@ void Geometry::AddFace(VELMVisualizationMesh& mesh, MeshData& data, json& faces,
     }
     if (triangles.empty()) {
         Fail(where + " has no triangles");
+    }
+    if (m_document.Compressed()) {
+        // In the order a vertex cache draws best, which meshoptimizer's codec also compresses
+        // best; the face keeps its range.
+        const std::vector<std::uint32_t> order = triangles;
+        meshopt_optimizeVertexCache(triangles.data(), order.data(), order.size(),
+                                    static_cast<std::size_t>(pointCount));
     }
     std::vector<std::uint32_t> vertex(static_cast<std::size_t>(pointCount));
     for (int p = 0; p < pointCount; ++p) {

@@ -40,10 +40,14 @@ public:
                  std::size_t& primitive, std::array<std::size_t, 2>& range);
     bool Empty() const { return m_xyz.empty(); }
 
-    // The mesh's primitives, their vertex accessors written once for all.
-    json Primitives(Document& document) const;
+    // The mesh's primitives, their vertex accessors written once for all. A compressed
+    // document gets the vertices in the order the primitives first use them (which
+    // meshoptimizer's codec compresses best), unused ones left out.
+    json Primitives(Document& document);
 
 private:
+    void ReorderVertices();
+
     struct Key {
         float x, y, z;
         bool operator==(const Key& o) const { return x == o.x && y == o.y && z == o.z; }

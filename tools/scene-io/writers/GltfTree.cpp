@@ -156,8 +156,10 @@ int Tree::Emit(const std::set<std::string>* shown) {
         } else if (plan.mesh >= 0) {
             // A quantized mesh is placed by a child of its own, so that the node keeps the
             // model's transform for its children and its extras.
+            const Affine& placement = m_document.MeshPlacement(plan.mesh);
             holder = {{"mesh", plan.mesh},
-                      {"matrix", MatrixJson(m_document.MeshPlacement(plan.mesh))}};
+                      {"translation", {placement[3], placement[7], placement[11]}},
+                      {"scale", {placement[0], placement[5], placement[10]}}};
         }
         if (!plan.extras.is_null()) {
             node["extras"] = plan.extras;

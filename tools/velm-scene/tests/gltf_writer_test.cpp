@@ -115,10 +115,14 @@ struct Gltf {
                                    ? meshopt_decodeIndexBuffer(into, count, stride, from, size)
                                    : meshopt_decodeIndexSequence(into, count, stride, from, size);
             EXPECT_EQ(failed, 0) << view;
+            if (meshopt.value("filter", "") == "OCTAHEDRAL") {
+                meshopt_decodeFilterOct(into, count, stride);
+            }
         }
     }
     // The triangles scene 0 draws, in glTF's world: every node's matrix composed with its
-    // ancestors' (the writer places model nodes by matrices alone).
+    // ancestors' (the writer places model nodes by matrices, a quantized mesh's node by a
+    // translation and a scale).
     std::vector<Triangle> WorldTriangles() const {
         std::vector<Triangle> triangles;
         using Matrix = std::array<double, 16>;
@@ -132,10 +136,14 @@ struct Gltf {
             stack.pop_back();
             const json& node = doc["nodes"][index];
             Matrix world = parent;
-            if (node.contains("matrix")) {
-                Matrix local;
-                for (int k = 0; k < 16; ++k) {
+            if (node.contains("matrix") || node.contains("scale")) {
+                Matrix local = identity;
+                for (int k = 0; k < 16 && node.contains("matrix"); ++k) {
                     local[k] = node["matrix"][k].get<double>();
+                }
+                for (int k = 0; k < 3 && node.contains("scale"); ++k) {
+                    local[5 * k] = node["scale"][k].get<double>();
+                    local[12 + k] = node["translation"][k].get<double>();
                 }
                 for (int c = 0; c < 4; ++c) {
                     for (int r = 0; r < 4; ++r) {
@@ -835,8 +843,9 @@ TEST(GltfCompressed, DrawsWhatThePlainFileDrawsInAFractionOfItsSize) {
                 extent = std::max(extent, std::fabs(c));
             }
         }
-        // 16 bits across each mesh's box: half a step is at most 1/65534 of the model's size.
-        EXPECT_EQ(Unmatched(triangles, actual.WorldTriangles(), 4e-5f * extent), "");
+        // 14 bits across each mesh's box, the step a power of two: half a step is at most
+        // 1/16380 of the box, which is at most twice the model's extent.
+        EXPECT_EQ(Unmatched(triangles, actual.WorldTriangles(), 1.25e-4f * extent), "");
     }
 }
 
