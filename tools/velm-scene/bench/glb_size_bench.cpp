@@ -2,9 +2,11 @@
 // the same triangles: STEPCAFControl_Reader with the reader's settings, BRepMesh_IncrementalMesh
 // with the reader's deflections, RWGltf_CafWriter (Z up in the file's unit to glTF's Y up in
 // metres). For each file: bytes and accessors of both, ours plain and compressed, and the
-// ratios to Open CASCADE's.
+// ratios to Open CASCADE's, and the seconds Open CASCADE's whole path (read, mesh, write)
+// took. With --keep DIR, Open CASCADE's files stay there as STEM.occt.glb.
 //
-//   velm_glb_size_bench FILE.stp...
+//   velm_glb_size_bench [--keep DIR] FILE.stp...
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -104,8 +106,14 @@ bool OurGlb(velmscene::Visualization& model, bool compress, Size& size) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: velm_glb_size_bench FILE.stp...\n");
+    std::string keep;
+    int first = 1;
+    if (argc > 2 && std::strcmp(argv[1], "--keep") == 0) {
+        keep = argv[2];
+        first = 3;
+    }
+    if (argc <= first) {
+        std::fprintf(stderr, "usage: velm_glb_size_bench [--keep DIR] FILE.stp...\n");
         return 1;
     }
     const std::string scratch =
@@ -113,7 +121,7 @@ int main(int argc, char** argv) {
     std::printf("%-34s %12s %6s %12s %6s %6s %12s %6s | %6s %6s %6s\n", "file", "OCCT bytes", "acc",
                 "ours bytes", "acc", "views", "compressed", "acc", "bytes", "acc", "compr");
     int failed = 0;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = first; i < argc; ++i) {
         const std::string path = argv[i];
         velmscene::Visualization model;
         velmscene::Report read;
@@ -130,10 +138,19 @@ int main(int argc, char** argv) {
         report = scene->report;
         scene.reset();
         Size occt, plain, compressed;
-        if (velmscene::ReadStepFile(path, velmscene::ReadOptions(), model, read) !=
+        const std::string out = keep.empty()
+                                    ? scratch
+                                    : (std::filesystem::path(keep) /
+                                       (std::filesystem::path(path).stem().string() + ".occt.glb"))
+                                          .string();
+        const auto start = std::chrono::steady_clock::now();
+        const bool occtWritten = OpenCascadeGlb(path, report, out, occt);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!occtWritten ||
+            velmscene::ReadStepFile(path, velmscene::ReadOptions(), model, read) !=
                 velmscene::Outcome::kDone ||
-            !OpenCascadeGlb(path, report, scratch, occt) || !OurGlb(model, false, plain) ||
-            !OurGlb(model, true, compressed)) {
+            !OurGlb(model, false, plain) || !OurGlb(model, true, compressed)) {
             std::fprintf(stderr, "velm-scene: %s: a side failed\n", path.c_str());
             ++failed;
             continue;
@@ -145,6 +162,7 @@ int main(int argc, char** argv) {
                     double(plain.bytes) / double(occt.bytes),
                     double(plain.accessors) / double(std::max<std::size_t>(occt.accessors, 1)),
                     double(compressed.bytes) / double(occt.bytes));
+        std::printf("%-34s Open CASCADE read, mesh and write: %.2f s\n", "", seconds);
     }
     std::filesystem::remove(scratch);
     return failed == 0 ? 0 : 1;
