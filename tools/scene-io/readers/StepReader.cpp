@@ -162,6 +162,14 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
     report.metresPerUnit = unit ? unit->metres : 0.0;
     scene->document.SetUnit(report.unit);
 
+    // The cameras are read before the transfer, which would trip over a bad one.
+    std::vector<step::StepCamera> cameras;
+    const Handle(StepData_StepModel) entities = reader.ChangeReader().StepModel();
+    if (!entities.IsNull()) {
+        cameras = step::ReadCameras(entities, report.warnings);
+        step::DisarmCameras(entities, cameras);
+    }
+
     Handle(TDocStd_Document) document;
     XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", document);
     if (unit) {
@@ -250,7 +258,8 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
         }
     }
     if (built) {
-        built = step::BuildViews(document, shownBy, *views, *captures, report.views, error);
+        built = step::BuildViews(document, cameras, shownBy, *views, *captures, report.views,
+                                 report.warnings, error);
     }
     XCAFApp_Application::GetApplication()->Close(document);
     if (!built) {
@@ -355,6 +364,8 @@ Outcome ReadStepFile(const std::string& path, const ReadOptions& options, Visual
         return Outcome::kFailed;
     }
     into.document.SetUnit(scene->report.unit);
+    report.warnings.insert(report.warnings.end(), scene->report.warnings.begin(),
+                           scene->report.warnings.end());
     if (scene->report.unmeshedFaces > 0) {
         report.losses.Add("B-rep faces the mesher left without triangles",
                           scene->report.unmeshedFaces);
