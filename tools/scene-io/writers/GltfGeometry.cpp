@@ -35,13 +35,19 @@ void UnitNormal(const float* n, float* unit) {
 
 const float kUp[3] = {0.0f, 0.0f, 1.0f};
 
-// The points of an array, or null with count 0 when it has none.
-const float* PointsOf(VELMVisualizationPointsArray* array, int& count) {
+// The points of an array, or null with count 0 when it has none; where names the array's
+// holder when a point is not finite.
+const float* PointsOf(VELMVisualizationPointsArray* array, int& count, const std::string& where) {
     const float* points = nullptr;
     count = 0;
     if (!array || array->GetPoints(points, count).IsFailure() || count <= 0) {
         count = 0;
         return nullptr;
+    }
+    for (int i = 0; i < 3 * count; ++i) {
+        if (!std::isfinite(points[i])) {
+            Fail(where + ": point " + std::to_string(i / 3) + " is not finite");
+        }
     }
     return points;
 }
@@ -117,8 +123,9 @@ void MeshData::AddWire(VELMVisualizationWire& wire, int material, const std::str
                        std::size_t& primitive, std::array<std::size_t, 2>& range) {
     VELMVisualizationPointsArray* pointsArray = nullptr;
     int pointCount = 0;
-    const float* points =
-        wire.GetPoints(pointsArray).IsSuccess() ? PointsOf(pointsArray, pointCount) : nullptr;
+    const float* points = wire.GetPoints(pointsArray).IsSuccess()
+                              ? PointsOf(pointsArray, pointCount, where)
+                              : nullptr;
     range = {0, 0};
     if (!points) {
         return;
@@ -237,8 +244,9 @@ void Geometry::AddFace(VELMVisualizationMesh& mesh, MeshData& data, json& faces,
                        const std::string& where) {
     VELMVisualizationPointsArray* pointsArray = nullptr;
     int pointCount = 0;
-    const float* points =
-        mesh.GetPoints(pointsArray).IsSuccess() ? PointsOf(pointsArray, pointCount) : nullptr;
+    const float* points = mesh.GetPoints(pointsArray).IsSuccess()
+                              ? PointsOf(pointsArray, pointCount, where)
+                              : nullptr;
     if (!points) {
         Fail(where + " has no points");
     }
@@ -258,11 +266,6 @@ void Geometry::AddFace(VELMVisualizationMesh& mesh, MeshData& data, json& faces,
         }
     } else {
         normals = nullptr;
-    }
-    for (int i = 0; i < 3 * pointCount; ++i) {
-        if (!std::isfinite(points[i])) {
-            Fail(where + ": point " + std::to_string(i / 3) + " is not finite");
-        }
     }
     // Every entry's triangles, checked before any vertex is added.
     int entries = 0;
@@ -318,7 +321,7 @@ void Geometry::AddPoints(VELMVisualizationPoints& set, MeshData& data, json& ran
     VELMVisualizationPointsArray* pointsArray = nullptr;
     int pointCount = 0;
     const float* points =
-        set.GetPoints(pointsArray).IsSuccess() ? PointsOf(pointsArray, pointCount) : nullptr;
+        set.GetPoints(pointsArray).IsSuccess() ? PointsOf(pointsArray, pointCount, where) : nullptr;
     if (!points) {
         return;
     }
