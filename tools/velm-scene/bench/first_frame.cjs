@@ -1,6 +1,7 @@
 // The page's time to its first frame, in headless chromium (swiftshader, as the web viewer's
 // tests run it): from the start of navigation to the first animation frame after the page says
-// it is ready (body.dataset.state). The median of --runs loads of each page.
+// it is ready (body.dataset.state). The median of --runs loads of each page, the pages taking
+// turns, and the first page's median against each other's.
 //
 //   node first_frame.cjs NPM_DIR [--runs N] PAGE.html...
 //   node first_frame.cjs NPM_DIR --plain IN.glb OUT.html
@@ -65,20 +66,24 @@ async function firstFrames(pages, runs) {
         defaultViewport: { width: 1100, height: 760 },
     });
     try {
-        for (const file of pages) {
-            const times = [];
-            for (let run = 0; run < runs; ++run) {
+        // The pages take turns, so that a busy machine slows them alike.
+        const times = pages.map(() => []);
+        for (let run = 0; run < runs; ++run) {
+            for (const [index, file] of pages.entries()) {
                 const page = await browser.newPage();
                 await page.goto(`file://${path.resolve(file)}`, { waitUntil: 'load', timeout: 300000 });
                 await page.waitForFunction(() => ['ready', 'error'].includes(document.body.dataset.state), { timeout: 300000, polling: 10 });
                 const state = await page.evaluate(() => document.body.dataset.state);
                 if (state !== 'ready') throw new Error(`${file}: the page says ${state}`);
-                times.push(await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => done(performance.now())))));
+                times[index].push(await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => done(performance.now())))));
                 await page.close();
             }
-            times.sort((a, b) => a - b);
-            console.log(`${file}: first frame ${(times[Math.floor(times.length / 2)] / 1000).toFixed(2)} s (median of ${runs})`);
         }
+        const medians = times.map((list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)]);
+        pages.forEach((file, index) => {
+            console.log(`${file}: first frame ${(medians[index] / 1000).toFixed(2)} s (median of ${runs})` +
+                (index > 0 ? `, the first page's time ${(medians[0] / medians[index]).toFixed(2)} times this` : ''));
+        });
     } finally {
         await browser.close();
         fs.rmSync(profile, { recursive: true, force: true });

@@ -2,8 +2,8 @@
 # The large case: a synthetic assembly of 2,000 distinct parts and about 2 million triangles.
 # Times velm-scene's `import --export .glb` and `view`, gives the files' sizes beside Open
 # CASCADE's own glb of the same STEP file (velm_glb_size_bench), and each page's time to its
-# first frame in headless chromium: velm-scene's page, and Open CASCADE's glb in a plain
-# three.js page (first_frame.cjs). Run from the repository after `cmake --build --preset tools`.
+# first frame in headless chromium: velm-scene's page, Open CASCADE's glb in a plain three.js
+# page, and our plain glb in the same plain page (first_frame.cjs). Run from the repository after `cmake --build --preset tools`.
 #
 #   tools/velm-scene/bench/large_case.sh [SCRATCH_DIR]
 set -eu
@@ -29,6 +29,9 @@ view=$(seconds $build/velm-scene/velm-scene view "$step" --html "$scratch/ours.h
 $build/velm-scene/velm_glb_size_bench --keep "$scratch" "$step"
 occt=$scratch/assembly.occt.glb
 node tools/velm-scene/bench/first_frame.cjs "$npm" --plain "$occt" "$scratch/occt.html"
+# Our plain glb in the same plain page: what the file costs, apart from what the page does.
+node tools/velm-scene/bench/first_frame.cjs "$npm" --plain "$scratch/ours.glb" "$scratch/ours-plain-page.html"
 echo "import --export .glb: $glb s; with --compress: $compressed s; view: $view s"
 echo "sizes: ours.glb $(size "$scratch/ours.glb"), compressed $(size "$scratch/ours-compressed.glb"), Open CASCADE's $(size "$occt"); pages: ours $(size "$scratch/ours.html"), plain $(size "$scratch/occt.html")"
-node tools/velm-scene/bench/first_frame.cjs "$npm" --runs 3 "$scratch/ours.html" "$scratch/occt.html"
+node tools/velm-scene/bench/first_frame.cjs "$npm" --runs 5 "$scratch/ours.html" "$scratch/occt.html" \
+    "$scratch/ours-plain-page.html"
