@@ -13,9 +13,10 @@ constexpr double kDefaultTextHeightMetres = 0.0035;
 
 // One annotation as one mesh in the annotation material: its wires and the stroke glyphs of its
 // texts in one LINES primitive (a wire of one point in a POINTS one), each text's strokes a
-// range of it (extras.velm.texts[i].strokes: first segment, count); and what a viewer needs to
-// show it as text, in extras.
-std::pair<int, json> Annotations::Mesh(VELMVisualizationPMIBody& body, const std::string& name,
+// range of it (extras.velm.texts[i].strokes: first segment, count), its fills in a TRIANGLES
+// primitive; and what a viewer needs to show it as text, in extras.
+std::pair<int, json> Annotations::Mesh(VELMVisualizationPMIBody& body,
+                                       VELMVisualizationMeshBody* fills, const std::string& name,
                                        const std::string& where) {
     const auto found = m_annotationOf.find(&body);
     if (found != m_annotationOf.end()) {
@@ -32,6 +33,19 @@ std::pair<int, json> Annotations::Mesh(VELMVisualizationPMIBody& body, const std
             std::array<std::size_t, 2> range{};
             data.AddWire(*wire, material, where + ", PMI body, wire " + std::to_string(i),
                          primitive, range);
+        }
+    }
+    // The annotation's filled parts, in its material.
+    json faces = json::array();
+    int fillCount = 0;
+    if (fills) {
+        fills->GetFaceCount(fillCount);
+    }
+    for (int i = 0; i < fillCount; ++i) {
+        VELMVisualizationMesh* mesh = nullptr;
+        if (fills->GetFace(i, mesh).IsSuccess() && mesh) {
+            m_geometry.AddFace(*mesh, material, data, faces,
+                               where + ", annotation fill " + std::to_string(i));
         }
     }
     // The first reading of the texts lays them out into the frame's cells.
@@ -150,7 +164,11 @@ std::pair<int, json> Annotations::Mesh(VELMVisualizationPMIBody& body, const std
     }
     int mesh = -1;
     if (!data.Empty()) {
-        mesh = m_document.AddMesh(data.Primitives(m_document), name, extras);
+        json meshExtras = extras;
+        if (!faces.empty()) {
+            meshExtras["faces"] = std::move(faces);
+        }
+        mesh = m_document.AddMesh(data.Primitives(m_document), name, meshExtras);
     }
     auto result = std::make_pair(mesh, json{{"velm", std::move(velm)}});
     m_annotationOf.emplace(&body, result);

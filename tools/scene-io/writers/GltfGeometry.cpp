@@ -235,12 +235,15 @@ json MeshData::Primitives(Document& document) {
         if (list.mode == kTrianglesMode && normals >= 0) {
             primitive["attributes"]["NORMAL"] = normals;
         }
+        // Its index, which the ranges of the mesh's extras name: viewers (three.js) keep a
+        // primitive's extras with what they draw it as, but not where it stood.
+        primitive["extras"] = {{"primitive", primitives.size()}};
         primitives.push_back(std::move(primitive));
     }
     return primitives;
 }
 
-void Geometry::AddFace(VELMVisualizationMesh& mesh, MeshData& data, json& faces,
+void Geometry::AddFace(VELMVisualizationMesh& mesh, int material, MeshData& data, json& faces,
                        const std::string& where) {
     VELMVisualizationPointsArray* pointsArray = nullptr;
     int pointCount = 0;
@@ -308,7 +311,7 @@ void Geometry::AddFace(VELMVisualizationMesh& mesh, MeshData& data, json& faces,
     }
     std::size_t primitive = 0;
     std::vector<std::uint32_t>& list =
-        data.List(kTrianglesMode, m_document.Material(color), primitive);
+        data.List(kTrianglesMode, material >= 0 ? material : m_document.Material(color), primitive);
     const std::size_t first = list.size() / 3;
     for (std::uint32_t point : triangles) {
         list.push_back(vertex[point]);
@@ -400,7 +403,7 @@ int Geometry::BodiesMesh(VELMVisualizationMeshBody* meshBody, VELMVisualizationW
                 mesh->GetMeshDefinition(tessellations, color);
                 part(array, normals, tessellations, m_document.Material(color),
                      IdentityExtras(*mesh));
-                AddFace(*mesh, data, faces, where + ", mesh body, face " + std::to_string(i));
+                AddFace(*mesh, -1, data, faces, where + ", mesh body, face " + std::to_string(i));
             }
         }
         meshBody->GetEdgeCount(count);

@@ -81,9 +81,12 @@ public:
     int BodiesMesh(VELMVisualizationMeshBody* meshBody, VELMVisualizationWireBody* wireBody,
                    VELMVisualizationPointBody* pointBody, const std::string& where);
 
-private:
-    void AddFace(VELMVisualizationMesh& mesh, MeshData& data, json& faces,
+    // A face's triangles into the TRIANGLES list of material (-1: its colour's) and its range
+    // into faces.
+    void AddFace(VELMVisualizationMesh& mesh, int material, MeshData& data, json& faces,
                  const std::string& where);
+
+private:
     void AddPoints(VELMVisualizationPoints& set, MeshData& data, json& points,
                    const std::string& where);
 

@@ -37,6 +37,14 @@ void Tree::PlanBodies(const VELMVisualizationSceneGraphNode& node,
     holder.GetVisualizationWireBody(wireBody);
     holder.GetVisualizationPointBody(pointBody);
     node.GetVisualizationPMIBody(pmiBody);
+    // A mesh body beside a PMI body under the annotation's PID is the annotation's fills.
+    VELMVisualizationMeshBody* fills = nullptr;
+    VELMString meshPid, pmiPid;
+    if (pmiBody && meshBody && !meshLeaf && meshBody->GetPID(meshPid).IsSuccess() &&
+        pmiBody->GetPID(pmiPid).IsSuccess() && meshPid.equals(pmiPid)) {
+        fills = meshBody;
+        meshBody = nullptr;
+    }
     if (meshBody || wireBody || pointBody) {
         const int mesh =
             m_geometry.BodiesMesh(meshBody, wireBody, pointBody, "node " + Quote(path));
@@ -60,7 +68,8 @@ void Tree::PlanBodies(const VELMVisualizationSceneGraphNode& node,
         target = NewPlanNode(m_plan[plan].name);
         m_plan[plan].children.push_back(target);
     }
-    auto [mesh, extras] = m_annotations.Mesh(*pmiBody, m_plan[target].name, "node " + Quote(path));
+    auto [mesh, extras] =
+        m_annotations.Mesh(*pmiBody, fills, m_plan[target].name, "node " + Quote(path));
     m_plan[target].mesh = mesh;
     m_plan[target].annotation = true;
     m_plan[target].annotationPid = extras["velm"]["pid"].get<std::string>();

@@ -56,7 +56,7 @@ void Build(VELMVisualizationExporter& exporter, const StrokeFont& font,
     const double scale = MetresPerUnit(unit, unitName);
     gltf::Document document(file, options.compress);
     gltf::Geometry geometry(document);
-    gltf::Annotations annotations(document, font, scale, options.extras);
+    gltf::Annotations annotations(document, geometry, font, scale, options.extras);
     gltf::Tree tree(document, geometry, annotations, scale);
     tree.Plan(*root);
     json scenes = json::array();
