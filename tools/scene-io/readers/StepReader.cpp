@@ -42,14 +42,18 @@
 #include <XCAFDoc_ColorTool.hxx>
 #include <XCAFDoc_DocumentTool.hxx>
 #include <XCAFDoc_ShapeTool.hxx>
+#include <XSControl_TransferReader.hxx>
 #include <XSControl_WorkSession.hxx>
 
 #include "readers/StepBrep.h"
 #include "readers/StepBuild.h"
+#include "readers/StepChecks.h"
 #include "readers/StepDrawnPmi.h"
+#include "readers/StepGuard.h"
 #include "readers/StepSemanticPmi.h"
 #include "readers/StepTessellated.h"
 #include "readers/StepTessellatedGeometry.h"
+#include "readers/StepTransfer.h"
 #include "readers/StepViews.h"
 
 namespace velmscene {
@@ -139,10 +143,20 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
     SilenceOpenCascade();
     STEPCAFControl_Reader reader;
     ConfigureReader(reader);
-    if (reader.ReadFile(path.c_str()) != IFSelect_RetDone) {
-        error = "Open CASCADE cannot parse it";
+    if (!step::ParseGuarded(reader, path, error)) {
         return nullptr;
     }
+    // What the parser could not read, and what the transfer must not be given.
+    step::EntityFindings findings;
+    Handle(StepData_StepModel) parsed =
+        Handle(StepData_StepModel)::DownCast(reader.Reader().WS()->Model());
+    if (parsed.IsNull() || !step::CheckProductStructure(parsed, error)) {
+        error = error.empty() ? "Open CASCADE holds no entity model" : error;
+        return nullptr;
+    }
+    step::CheckParsedEntities(parsed, findings);
+    const step::TransferPlan plan = step::PlanTransfer(parsed, findings);
+    parsed.Nullify();
     std::unique_ptr<StepScene> scene(new (std::nothrow) StepScene);
     if (!scene) {
         fileFault = false;
@@ -162,12 +176,21 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
     report.metresPerUnit = unit ? unit->metres : 0.0;
     scene->document.SetUnit(report.unit);
 
+    const auto newDocument = [unit] {
+        Handle(TDocStd_Document) made;
+        XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", made);
+        if (unit) {
+            XCAFDoc_DocumentTool::SetLengthUnit(made, unit->metres);
+        }
+        return made;
+    };
     Handle(TDocStd_Document) document;
-    XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", document);
-    if (unit) {
-        XCAFDoc_DocumentTool::SetLengthUnit(document, unit->metres);
+    bool transferred = false;
+    if (!step::TransferGuarded(reader, path, plan, newDocument, document, transferred, findings,
+                               error)) {
+        return nullptr;
     }
-    if (!reader.Transfer(document)) {
+    if (!transferred) {
         error = "holds no shapes (Open CASCADE translates nothing from it)";
         XCAFApp_Application::GetApplication()->Close(document);
         return nullptr;
@@ -181,6 +204,12 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
         XCAFApp_Application::GetApplication()->Close(document);
         return nullptr;
     }
+    step::CheckTransferredEntities(
+        model, reader.ChangeReader().WS()->TransferReader()->TransientProcess(), findings);
+    findings.warnings.insert(findings.warnings.end(), tessellated.warnings.begin(),
+                             tessellated.warnings.end());
+    findings.losses.insert(findings.losses.end(), tessellated.losses.begin(),
+                           tessellated.losses.end());
 
     TDF_LabelSequence freeShapes;
     XCAFDoc_DocumentTool::ShapeTool(document->Main())->GetFreeShapes(freeShapes);
@@ -193,6 +222,8 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
     }
 
     fileFault = false;
+    report.warnings = std::move(findings.warnings);
+    report.losses = std::move(findings.losses);
     VELMDefaultVisualizationSceneGraphNodeHandle geometryRoot = NewNode(Node::VELM_VIS_NODE_ROOT);
     VELMDefaultVisualizationSceneGraphNodeHandle geometry = NewNode(Node::VELM_VIS_NODE_GEOMETRY);
     VELMDefaultVisualizationSceneGraphNodeHandle pmiRoot = NewNode(Node::VELM_VIS_NODE_ROOT);
@@ -219,7 +250,12 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
         const double largest = std::max({xmax - xmin, ymax - ymin, zmax - zmin});
         report.linearDeflection =
             options.linearDeflection > 0 ? options.linearDeflection : 0.001 * largest;
-        MeshShapes(all, report.linearDeflection, options);
+        // Faces the mesher gave up on are counted as unmeshed by the build.
+        std::string fault;
+        if (!step::RunGuarded([&] { MeshShapes(all, report.linearDeflection, options); }, fault)) {
+            report.warnings.push_back("Open CASCADE's mesher failed (" + fault +
+                                      "): faces it did not reach are left out");
+        }
         built = brep.Build(freeShapes, *geometry);
     } else {
         std::string product = "Part";
@@ -355,6 +391,11 @@ Outcome ReadStepFile(const std::string& path, const ReadOptions& options, Visual
         return Outcome::kFailed;
     }
     into.document.SetUnit(scene->report.unit);
+    report.warnings.insert(report.warnings.end(), scene->report.warnings.begin(),
+                           scene->report.warnings.end());
+    for (const auto& loss : scene->report.losses) {
+        report.losses.Add(loss.first, loss.second);
+    }
     if (scene->report.unmeshedFaces > 0) {
         report.losses.Add("B-rep faces the mesher left without triangles",
                           scene->report.unmeshedFaces);

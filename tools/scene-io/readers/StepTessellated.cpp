@@ -1,5 +1,10 @@
 #include "readers/StepTessellated.h"
 
+#include <cctype>
+#include <cerrno>
+#include <cfloat>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -34,62 +39,127 @@ Handle(Undefined) SubList(const Handle(Interface_UndefinedContent) & content, in
     return Handle(Undefined)::DownCast(content->ParamEntity(param));
 }
 
-// A list of integers; false when a member is not one. "$" or a missing list gives an empty one.
-bool IntList(const Handle(Interface_UndefinedContent) & content, int param,
-             std::vector<int>& values) {
+// An integer of the file's text, within int's range; false for anything else (a number past
+// 32 bits must not wrap to another one).
+bool ParseInt(const char* text, int& value) {
+    errno = 0;
+    char* end = nullptr;
+    const long long parsed = std::strtoll(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || parsed < INT_MIN || parsed > INT_MAX) {
+        return false;
+    }
+    value = static_cast<int>(parsed);
+    return true;
+}
+
+// The entity number at the start of text (after a '#'), within int's range.
+bool ParseLeadingInt(const char* text, int& value) {
+    if (!std::isdigit(static_cast<unsigned char>(*text))) {
+        return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    const long long parsed = std::strtoll(text, &end, 10);
+    if (errno != 0 || parsed > INT_MAX) {
+        return false;
+    }
+    value = static_cast<int>(parsed);
+    return true;
+}
+
+// A real of the file's text that a float holds.
+bool ParseFloat(const char* text, double& value) {
+    errno = 0;
+    char* end = nullptr;
+    value = std::strtod(text, &end);
+    return errno == 0 && end != text && *end == '\0' && std::isfinite(value) &&
+           std::fabs(value) <= FLT_MAX;
+}
+
+// A list of integers; a problem in a few words when it is not one. "$" or a missing list
+// gives an empty one.
+std::string IntList(const Handle(Interface_UndefinedContent) & content, int param,
+                    std::vector<int>& values) {
     values.clear();
+    if (param > content->NbParams() || content->ParamType(param) == Interface_ParamVoid) {
+        return std::string();
+    }
     Handle(Undefined) list = SubList(content, param);
     if (list.IsNull()) {
-        return true;
+        return "is not a list";
     }
     const Handle(Interface_UndefinedContent)& members = list->UndefinedContent();
     values.reserve(static_cast<std::size_t>(members->NbParams()));
     for (int i = 1; i <= members->NbParams(); ++i) {
-        if (members->ParamType(i) != Interface_ParamInteger) {
-            return false;
+        int value = 0;
+        if (members->ParamType(i) != Interface_ParamInteger ||
+            !ParseInt(members->ParamValue(i)->ToCString(), value)) {
+            return "holds " + std::string(members->ParamValue(i)->ToCString()) + ", not an index";
         }
-        values.push_back(std::atoi(members->ParamValue(i)->ToCString()));
+        values.push_back(value);
     }
-    return true;
+    return std::string();
 }
 
-bool IntLists(const Handle(Interface_UndefinedContent) & content, int param,
-              std::vector<std::vector<int>>& lists) {
+std::string IntLists(const Handle(Interface_UndefinedContent) & content, int param,
+                     std::vector<std::vector<int>>& lists) {
     lists.clear();
+    if (param > content->NbParams() || content->ParamType(param) == Interface_ParamVoid) {
+        return std::string();
+    }
     Handle(Undefined) outer = SubList(content, param);
     if (outer.IsNull()) {
-        return true;
+        return "is not a list of lists";
     }
     const Handle(Interface_UndefinedContent)& members = outer->UndefinedContent();
     lists.resize(static_cast<std::size_t>(members->NbParams()));
     for (int i = 1; i <= members->NbParams(); ++i) {
-        if (!IntList(members, i, lists[static_cast<std::size_t>(i - 1)])) {
-            return false;
+        const std::string problem = IntList(members, i, lists[static_cast<std::size_t>(i - 1)]);
+        if (!problem.empty()) {
+            return "member " + std::to_string(i) + " " + problem;
+        }
+        if (members->ParamType(i) != Interface_ParamSub) {
+            return "member " + std::to_string(i) + " is not a list";
         }
     }
-    return true;
+    return std::string();
 }
 
 // A list of real triples (the normals).
-bool Triples(const Handle(Interface_UndefinedContent) & content, int param,
-             std::vector<double>& values) {
+std::string Triples(const Handle(Interface_UndefinedContent) & content, int param,
+                    std::vector<double>& values) {
     values.clear();
+    if (param > content->NbParams() || content->ParamType(param) == Interface_ParamVoid) {
+        return std::string();
+    }
     Handle(Undefined) outer = SubList(content, param);
     if (outer.IsNull()) {
-        return true;
+        return "is not a list";
     }
     const Handle(Interface_UndefinedContent)& members = outer->UndefinedContent();
     for (int i = 1; i <= members->NbParams(); ++i) {
         Handle(Undefined) triple = SubList(members, i);
         if (triple.IsNull() || triple->UndefinedContent()->NbParams() != 3) {
-            return false;
+            return "member " + std::to_string(i) + " is not a triple";
         }
         for (int k = 1; k <= 3; ++k) {
             const Interface_ParamType type = triple->UndefinedContent()->ParamType(k);
-            if (type != Interface_ParamReal && type != Interface_ParamInteger) {
-                return false;
+            double value = 0;
+            if ((type != Interface_ParamReal && type != Interface_ParamInteger) ||
+                !ParseFloat(triple->UndefinedContent()->ParamValue(k)->ToCString(), value)) {
+                return "member " + std::to_string(i) + " is not a triple of finite numbers";
             }
-            values.push_back(std::atof(triple->UndefinedContent()->ParamValue(k)->ToCString()));
+            values.push_back(value);
+        }
+    }
+    return std::string();
+}
+
+// A point a float holds in each coordinate.
+bool IsFloatPoint(const gp_XYZ& p) {
+    for (int k = 1; k <= 3; ++k) {
+        if (!std::isfinite(p.Coord(k)) || std::fabs(p.Coord(k)) > FLT_MAX) {
+            return false;
         }
     }
     return true;
@@ -113,13 +183,15 @@ std::string Text(const Handle(Interface_UndefinedContent) & content, int param) 
 bool ReadFace(const Handle(Undefined) & entity, int fileId, TessellatedFace& face,
               std::string& error) {
     const Handle(Interface_UndefinedContent)& content = entity->UndefinedContent();
-    const std::string where = "triangulated face #" + std::to_string(fileId);
+    const std::string where = "#" + std::to_string(fileId) + ": triangulated face";
     if (content->NbParams() < 8) {
         error = where + " has " + std::to_string(content->NbParams()) + " parameters, not 8";
         return false;
     }
     Handle(StepVisual_CoordinatesList) coordinates =
-        Handle(StepVisual_CoordinatesList)::DownCast(content->ParamEntity(2));
+        content->IsParamEntity(2)
+            ? Handle(StepVisual_CoordinatesList)::DownCast(content->ParamEntity(2))
+            : Handle(StepVisual_CoordinatesList)();
     if (coordinates.IsNull() || coordinates->Points().IsNull()) {
         error = where + " names no coordinates list";
         return false;
@@ -128,10 +200,17 @@ bool ReadFace(const Handle(Undefined) & entity, int fileId, TessellatedFace& fac
     std::vector<int> pnindex;
     std::vector<std::vector<int>> strips, fans;
     std::vector<double> normals;
-    if (!IntList(content, 6, pnindex) || !IntLists(content, 7, strips) ||
-        !IntLists(content, 8, fans) || !Triples(content, 4, normals)) {
-        error = where + " has a malformed point, strip, fan or normal list";
-        return false;
+    const std::pair<const char*, std::string> problems[] = {
+        {"point index list", IntList(content, 6, pnindex)},
+        {"strip list", IntLists(content, 7, strips)},
+        {"fan list", IntLists(content, 8, fans)},
+        {"normal list", Triples(content, 4, normals)},
+    };
+    for (const auto& problem : problems) {
+        if (!problem.second.empty()) {
+            error = where + ": its " + problem.first + " " + problem.second;
+            return false;
+        }
     }
     const int localCount = pnindex.empty() ? points.Length() : static_cast<int>(pnindex.size());
     const std::size_t normalCount = normals.size() / 3;
@@ -146,6 +225,10 @@ bool ReadFace(const Handle(Undefined) & entity, int fileId, TessellatedFace& fac
     }
     for (const std::vector<int>& fan : fans) {
         AppendFanTriangles(fan, local);
+    }
+    if (local.empty()) {
+        error = where + " has no triangles";
+        return false;
     }
     face.fileId = fileId;
     face.strips = static_cast<int>(strips.size());
@@ -166,8 +249,13 @@ bool ReadFace(const Handle(Undefined) & entity, int fileId, TessellatedFace& fac
                         std::to_string(points.Length());
                 return false;
             }
-            vertex = static_cast<int>(face.xyz.size() / 3);
             const gp_XYZ& p = points.Value(coordinate);
+            if (!IsFloatPoint(p)) {
+                error = where + ": its coordinate " + std::to_string(coordinate) +
+                        " is not finite in single precision";
+                return false;
+            }
+            vertex = static_cast<int>(face.xyz.size() / 3);
             face.xyz.insert(face.xyz.end(), {static_cast<float>(p.X()), static_cast<float>(p.Y()),
                                              static_cast<float>(p.Z())});
             if (normalCount > 0) {
@@ -222,14 +310,21 @@ RecordReferences(const std::string& path, const std::vector<std::string>& types)
             if (hash == std::string::npos) {
                 continue;
             }
-            std::vector<int>& references = records[type][std::atoi(text.c_str() + hash + 1)];
+            int record = 0;
+            if (!ParseLeadingInt(text.c_str() + hash + 1, record)) {
+                continue;
+            }
+            std::vector<int>& references = records[type][record];
             bool quoted = false;
             for (std::size_t i = at + keyword.size(); i < text.size() && (quoted || text[i] != ';');
                  ++i) {
                 if (text[i] == '\'') {
                     quoted = !quoted;
                 } else if (!quoted && text[i] == '#') {
-                    references.push_back(std::atoi(text.c_str() + i + 1));
+                    int reference = 0;
+                    if (ParseLeadingInt(text.c_str() + i + 1, reference)) {
+                        references.push_back(reference);
+                    }
                 }
             }
         }
@@ -255,9 +350,10 @@ bool ColorOf(const Handle(StepVisual_Colour) & colour, double rgb[3]) {
     return true;
 }
 
-void ReadAnnotation(const Handle(StepVisual_TessellatedAnnotationOccurrence) & occurrence,
+void ReadAnnotation(const Handle(StepData_StepModel) & model,
+                    const Handle(StepVisual_TessellatedAnnotationOccurrence) & occurrence,
                     int fileId, const STEPConstruct_Styles& styles,
-                    TessellatedAnnotation& annotation) {
+                    TessellatedAnnotation& annotation, TessellatedContent& content) {
     annotation.fileId = fileId;
     annotation.name = occurrence->Name().IsNull() ? "" : occurrence->Name()->ToCString();
     Handle(StepVisual_Colour) surface, boundary, curve, render;
@@ -279,21 +375,36 @@ void ReadAnnotation(const Handle(StepVisual_TessellatedAnnotationOccurrence) & o
             continue;
         }
         const TColgp_HArray1OfXYZ& points = *curves->CoordList()->Points();
+        int dropped = 0;
         for (const Handle(TColStd_HSequenceOfInteger) & indices : *curves->Curves()) {
             if (indices.IsNull()) {
                 continue;
             }
             std::vector<float> xyz;
             xyz.reserve(static_cast<std::size_t>(3 * indices->Length()));
+            bool sound = true;
             for (int index : indices->Sequence()) {
-                if (index < points.Lower() || index > points.Upper()) {
-                    continue;
+                if (index < points.Lower() || index > points.Upper() ||
+                    !IsFloatPoint(points.Value(index))) {
+                    sound = false;
+                    break;
                 }
                 const gp_XYZ& p = points.Value(index);
                 xyz.insert(xyz.end(), {static_cast<float>(p.X()), static_cast<float>(p.Y()),
                                        static_cast<float>(p.Z())});
             }
+            if (!sound || xyz.size() < 6) {
+                ++dropped;
+                continue;
+            }
             annotation.polylines.push_back(std::move(xyz));
+        }
+        if (dropped > 0) {
+            content.warnings.push_back(
+                "#" + std::to_string(model->IdentLabel(curves)) + ": " + std::to_string(dropped) +
+                " of its curves name points outside its " + std::to_string(points.Length()) +
+                " coordinates, not finite or fewer than two; left out");
+            content.losses.emplace_back("annotation curves", dropped);
         }
     }
 }
@@ -325,6 +436,10 @@ void AppendFanTriangles(const std::vector<int>& fan, std::vector<int>& triangles
 
 bool ReadTessellated(const Handle(StepData_StepModel) & model, const std::string& path,
                      TessellatedContent& content, std::string& error) {
+    if (model.IsNull()) {
+        error = "Open CASCADE holds no entity model";
+        return false;
+    }
     std::map<const Standard_Transient*, int> faceIndex;
     std::map<int, int> faceByFileId;
     std::vector<std::pair<Handle(Undefined), int>> groups;
@@ -338,8 +453,11 @@ bool ReadTessellated(const Handle(StepData_StepModel) & model, const std::string
             const std::string type = undefined->StepType();
             if (type == "COMPLEX_TRIANGULATED_FACE") {
                 TessellatedFace face;
-                if (!ReadFace(undefined, fileId, face, error)) {
-                    return false;
+                std::string problem;
+                if (!ReadFace(undefined, fileId, face, problem)) {
+                    content.warnings.push_back(problem + "; left out");
+                    content.losses.emplace_back("triangulated faces", 1);
+                    continue;
                 }
                 faceIndex[entity.get()] = static_cast<int>(content.faces.size());
                 faceByFileId[fileId] = static_cast<int>(content.faces.size());
@@ -350,7 +468,7 @@ bool ReadTessellated(const Handle(StepData_StepModel) & model, const std::string
         } else if (Handle(StepVisual_TessellatedAnnotationOccurrence) occurrence =
                        Handle(StepVisual_TessellatedAnnotationOccurrence)::DownCast(entity)) {
             TessellatedAnnotation annotation;
-            ReadAnnotation(occurrence, fileId, styles, annotation);
+            ReadAnnotation(model, occurrence, fileId, styles, annotation, content);
             content.annotations.push_back(std::move(annotation));
         } else if (Handle(StepVisual_StyledItem) styled =
                        Handle(StepVisual_StyledItem)::DownCast(entity)) {
@@ -363,6 +481,13 @@ bool ReadTessellated(const Handle(StepData_StepModel) & model, const std::string
             std::vector<int> shown;
             for (int i = 1; i <= drawing->NbItems(); ++i) {
                 const Handle(StepRepr_RepresentationItem)& item = drawing->ItemsValue(i);
+                if (item.IsNull()) {
+                    content.warnings.push_back("#" + std::to_string(fileId) + ": item " +
+                                               std::to_string(i) +
+                                               " of the draughting model names nothing of its "
+                                               "types (a camera, an annotation); left out");
+                    continue;
+                }
                 if (Handle(StepVisual_CameraModelD3) model3d =
                         Handle(StepVisual_CameraModelD3)::DownCast(item)) {
                     camera = model3d->Name().IsNull() ? "" : model3d->Name()->ToCString();

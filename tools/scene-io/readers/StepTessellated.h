@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <Standard_Handle.hxx>
@@ -51,6 +52,10 @@ struct TessellatedContent {
     // View (camera) name to the file numbers of the annotation occurrences its draughting model
     // shows.
     std::map<std::string, std::vector<int>> viewAnnotations;
+    // What was left out: one line each naming the entity and what was wrong with it; the
+    // counts by kind.
+    std::vector<std::string> warnings;
+    std::vector<std::pair<std::string, long long>> losses;
 };
 
 // Triangles of strips and fans over vertex numbers: a strip's k-th triangle alternates its
@@ -61,8 +66,9 @@ void AppendFanTriangles(const std::vector<int>& fan, std::vector<int>& triangles
 
 // Reads what the model holds. The file's own text is consulted only for the references Open
 // CASCADE drops because it does not know the face's type: the targets of styled items (the
-// faces' colours) and of geometric item usages (the faces annotations apply to). False, with
-// error, when a face is malformed.
+// faces' colours) and of geometric item usages (the faces annotations apply to). A malformed
+// face or curve is left out with a warning. False, with error, only when the model cannot be
+// read at all.
 bool ReadTessellated(const Handle(StepData_StepModel) & model, const std::string& path,
                      TessellatedContent& content, std::string& error);
 
