@@ -22,8 +22,19 @@
 #include <StepVisual_HArray1OfCameraModelD3MultiClippingInterectionSelect.hxx>
 #include <StepVisual_HArray1OfCameraModelD3MultiClippingUnionSelect.hxx>
 #include <StepVisual_ViewVolume.hxx>
+#include <TColStd_HArray1OfReal.hxx>
+#include <TCollection_AsciiString.hxx>
 #include <TCollection_HAsciiString.hxx>
+#include <TDF_LabelSequence.hxx>
+#include <TDataStd_Name.hxx>
+#include <TDocStd_Document.hxx>
 #include <Transfer_TransientProcess.hxx>
+#include <XCAFDimTolObjects_DimensionObject.hxx>
+#include <XCAFDoc_DimTolTool.hxx>
+#include <XCAFDoc_Dimension.hxx>
+#include <XCAFDoc_DocumentTool.hxx>
+
+#include "readers/StepPmi.h"
 
 namespace velmscene {
 namespace step {
@@ -221,9 +232,10 @@ bool CheckProductStructure(const Handle(StepData_StepModel) & model, std::string
             state[node] = kDone;
             path.pop_back();
             if (deepest > kMaxProductDepth) {
-                error = "its product structure is " + std::to_string(deepest) +
-                        " assemblies deep under " + ProductName(model, definitions[node]) +
-                        ", deeper than the " + std::to_string(kMaxProductDepth) + " read";
+                error = "its product structure nests assemblies more than " +
+                        std::to_string(kMaxProductDepth) + " deep (" +
+                        ProductName(model, definitions[node]) + " holds " +
+                        std::to_string(deepest) + " levels), deeper than is read";
                 return false;
             }
         }
@@ -281,6 +293,30 @@ void CheckTransferredEntities(const Handle(StepData_StepModel) & model,
                                       ? Label(model, model->Value(number))
                                       : std::string("the file");
         failed.Add(where + ": " + FirstFail(check));
+    }
+}
+
+void CheckDimensionValues(const Handle(TDocStd_Document) & document, EntityFindings& findings) {
+    // A warning, not a loss: the dimension is there, and it says no more than the file does.
+    Kind missing(findings, "");
+    TDF_LabelSequence labels;
+    XCAFDoc_DocumentTool::DimTolTool(document->Main())->GetDimensionLabels(labels);
+    for (const TDF_Label& label : labels) {
+        Handle(XCAFDoc_Dimension) dimension;
+        if (!label.FindAttribute(XCAFDoc_Dimension::GetID(), dimension)) {
+            continue;
+        }
+        const Handle(TColStd_HArray1OfReal) values = dimension->GetObject()->GetValues();
+        if (!values.IsNull() && !values->IsEmpty()) {
+            continue;
+        }
+        std::string name;
+        Handle(TDataStd_Name) attribute;
+        if (label.FindAttribute(TDataStd_Name::GetID(), attribute)) {
+            name = "'" + std::string(TCollection_AsciiString(attribute->Get()).ToCString()) + "' ";
+        }
+        missing.Add("dimension " + name + "(" + PmiPID(label) +
+                    ") has no value in the file: it is shown without one");
     }
 }
 

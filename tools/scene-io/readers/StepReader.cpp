@@ -206,6 +206,7 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
     }
     step::CheckTransferredEntities(
         model, reader.ChangeReader().WS()->TransferReader()->TransientProcess(), findings);
+    step::CheckDimensionValues(document, findings);
     findings.warnings.insert(findings.warnings.end(), tessellated.warnings.begin(),
                              tessellated.warnings.end());
     findings.losses.insert(findings.losses.end(), tessellated.losses.begin(),

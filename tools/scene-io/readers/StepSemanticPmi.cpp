@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 
+#include <TColStd_HArray1OfReal.hxx>
 #include <TCollection_AsciiString.hxx>
 #include <TCollection_HAsciiString.hxx>
 #include <TDF_LabelSequence.hxx>
@@ -147,8 +148,12 @@ std::string DimensionText(const XCAFDimTolObjects_DimensionObject& dimension) {
         prefix = "R";
     }
     const std::string unit = kind.equals(Node::VELM_VIS_NODE_DIMENSION_ANGLE) ? Utf8Of(0xB0) : "";
-    // The nominal value always; a range only when its bounds are in order.
-    std::string text = prefix + Number(dimension.GetValue()) + unit;
+    // The nominal value when the file gives one (none is not 0); a range only when its bounds
+    // are in order.
+    const Handle(TColStd_HArray1OfReal) values = dimension.GetValues();
+    std::string text = values.IsNull() || values->IsEmpty()
+                           ? prefix
+                           : prefix + Number(dimension.GetValue()) + unit;
     if (dimension.IsDimWithRange() && dimension.GetLowerBound() < dimension.GetUpperBound()) {
         text += " [" + Number(dimension.GetLowerBound()) + unit + "-" +
                 Number(dimension.GetUpperBound()) + unit + "]";
@@ -158,7 +163,7 @@ std::string DimensionText(const XCAFDimTolObjects_DimensionObject& dimension) {
         text += upper == lower ? " " + Utf8Of(0xB1) + Number(upper)
                                : " +" + Number(upper) + "/-" + Number(lower);
     }
-    return text;
+    return text.size() > 0 && text[0] == ' ' ? text.substr(1) : text;
 }
 
 struct ToleranceKind {

@@ -109,6 +109,34 @@ def product_chain(text, depth):
     return append(text, lines)
 
 
+def assembly_chain(text, depth):
+    """screw.step's part at the bottom of depth assemblies, each placing the next with a shape
+    representation of its own, as Open CASCADE's transfer follows them."""
+    base = max(records(text)) + 1
+    point, axis = base, base + 1
+    lines = [f"#{point}=CARTESIAN_POINT('',(0.,0.,0.));", f"#{axis}=AXIS2_PLACEMENT_3D('',#{point},$,$);"]
+    size = 11
+    first = base + 2
+    for level in range(depth):
+        p, f, d, s, r, sdr, u, us, t, rr, cd = (first + size * level + k for k in range(size))
+        child, child_rep = (d + size, r + size) if level + 1 < depth else (8, 11)
+        lines += [
+            f"#{p}=PRODUCT('a{level}','a{level}','',(#3));",
+            f"#{f}=PRODUCT_DEFINITION_FORMATION('','',#{p});",
+            f"#{d}=PRODUCT_DEFINITION('design','',#{f},#10);",
+            f"#{s}=PRODUCT_DEFINITION_SHAPE('','',#{d});",
+            f"#{r}=SHAPE_REPRESENTATION('',(#{axis}),#1236);",
+            f"#{sdr}=SHAPE_DEFINITION_REPRESENTATION(#{s},#{r});",
+            f"#{u}=NEXT_ASSEMBLY_USAGE_OCCURRENCE('u{level}','u{level}','',#{d},#{child},$);",
+            f"#{us}=PRODUCT_DEFINITION_SHAPE('','',#{u});",
+            f"#{t}=ITEM_DEFINED_TRANSFORMATION('','',#{axis},#{axis});",
+            f"#{rr}=(REPRESENTATION_RELATIONSHIP('','',#{child_rep},#{r})"
+            f"REPRESENTATION_RELATIONSHIP_WITH_TRANSFORMATION(#{t})SHAPE_REPRESENTATION_RELATIONSHIP());",
+            f"#{cd}=CONTEXT_DEPENDENT_SHAPE_REPRESENTATION(#{rr},#{us});",
+        ]
+    return append(text, lines)
+
+
 def faces(text):
     return [i for i, (s, e) in sorted(records(text).items()) if b"COMPLEX_TRIANGULATED_FACE" in text[s:e]]
 
@@ -207,9 +235,10 @@ CASES = [
     ("product is its own next assembly usage", ASSEMBLY, lambda t: replace(t, 751, b"#742", b"#39"), {2}, r"cycle"),
     ("two products contain each other", ASSEMBLY,
      lambda t: append(t, ["#999001=NEXT_ASSEMBLY_USAGE_OCCURRENCE('9','back','',#742,#39,$);"]), {2}, r"cycle"),
-    ("5,000 nested products", "screw.step", lambda t: product_chain(t, 5000), {2}, r"deep"),
-    ("10,000 nested products", "screw.step", lambda t: product_chain(t, 10000), {2}, r"deep"),
-    ("200 nested products", "screw.step", lambda t: product_chain(t, 200), {0, 4}, None),
+    ("10,000 nested products", "screw.step", lambda t: product_chain(t, 10000), {2}, r"more than 1000 deep"),
+    ("5,000 nested assemblies", "screw.step", lambda t: assembly_chain(t, 5000), {2}, r"more than 1000 deep"),
+    ("1,001 nested assemblies", "screw.step", lambda t: assembly_chain(t, 1001), {2}, r"more than 1000 deep"),
+    ("1,000 nested assemblies", "screw.step", lambda t: assembly_chain(t, 1000), {0}, r"nodes 1002,"),
     ("strip index past 32 bits", NIST, lambda t: face_strips(t, nist_face(t), b"((1,2,4294967297))"), {4}, r"#\d+"),
     ("strip index of 2^31", NIST, lambda t: face_strips(t, nist_face(t), b"((1,2,2147483648))"), {4}, r"#\d+"),
     ("point index past 32 bits", NIST, lambda t: face_param(t, nist_face(t), 5, b"(4294967297,2,3,4,5,6)"), {4}, r"#\d+"),
@@ -224,6 +253,7 @@ CASES = [
     ("curve coordinate of 1e39", NIST, lambda t: first_coordinate(t, 25281, b"1.E39"), {4}, r"#25286"),
     ("empty tessellated geometric set of a drawn annotation", NIST,
      lambda t: face_param(t, 25911, 1, b"()"), {2}, r"failed while parsing"),
+    ("dimension without its value", PMI, lambda t: delete(t, 1623), {0}, r"'radius' \(PMI:[0-9:]+\) has no value"),
     ("assembly cut short, closed with END-ISO-10303-21", ASSEMBLY, lambda t: cut(t, 0.5, CLOSE), {2, 4}, None),
     ("assembly cut short, data section closed", ASSEMBLY, lambda t: cut(t, 0.5, CLOSE_DATA), {2, 4}, None),
     ("part cut short, data section closed", "screw.step", lambda t: cut(t, 0.7, CLOSE_DATA), {2, 4}, None),

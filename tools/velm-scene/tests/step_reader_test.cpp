@@ -3,6 +3,7 @@
 // dimensions and their links, views and captures; and the tool's answer to bad files.
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include <StepVisual_TessellatedAnnotationOccurrence.hxx>
 #include <StepVisual_TessellatedCurveSet.hxx>
 #include <StepVisual_TessellatedGeometricSet.hxx>
+#include <TColStd_HArray1OfReal.hxx>
 #include <TColStd_HSequenceOfInteger.hxx>
 #include <TColgp_HArray1OfXYZ.hxx>
 #include <TDF_LabelSequence.hxx>
@@ -49,8 +51,8 @@
 #include "SceneExtras.h"
 #include "SceneWalk.h"
 #include "WorldGeometry.h"
-#include "readers/StepSemanticPmi.h"
 #include "readers/StepReader.h"
+#include "readers/StepSemanticPmi.h"
 #include "readers/StepTessellated.h"
 
 namespace {
@@ -633,11 +635,18 @@ TEST(StepReader, DimensionsCarryTheirValuesAndLinkToFacesThatExist) {
         const VELMVisualizationPMIBody& body = *contents.annotations.at(pid);
         Handle(XCAFDoc_Dimension) attribute;
         ASSERT_TRUE(label.FindAttribute(XCAFDoc_Dimension::GetID(), attribute));
-        char value[32];
-        std::snprintf(value, sizeof value, "%g", attribute->GetObject()->GetValue());
         float anchor[3];
         const std::string string = TextOf(body, 0, anchor);
-        EXPECT_NE(string.find(value), std::string::npos) << string << " lacks " << value;
+        const Handle(TColStd_HArray1OfReal) values = attribute->GetObject()->GetValues();
+        if (values.IsNull() || values->IsEmpty()) {
+            // Open CASCADE reads no value: none is made up.
+            EXPECT_TRUE(string.empty() || !std::isdigit(static_cast<unsigned char>(string[0])))
+                << string;
+        } else {
+            char value[32];
+            std::snprintf(value, sizeof value, "%g", attribute->GetObject()->GetValue());
+            EXPECT_NE(string.find(value), std::string::npos) << string << " lacks " << value;
+        }
         linked += CheckedLinks(contents, pid);
     }
     EXPECT_GT(linked, 0);
@@ -684,7 +693,12 @@ TEST(StepTool, BadFilesGetOneLineNamingFileAndReasonAndWriteNothing) {
 TEST(StepTool, PrintsTheTreeThePmiTextsAndTheViews) {
     std::string output;
     ASSERT_EQ(RunTool("import '" + StepPath("bug32745_pmi1.stp") + "'", output), 0) << output;
-    EXPECT_EQ(output.rfind("Root\n  Geometry\n", 0), 0u) << output;
+    // Warnings on stderr, one line each, may come first; the tree opens the tool's own output.
+    std::size_t tree = 0;
+    while (output.compare(tree, 12, "velm-scene: ") == 0) {
+        tree = output.find('\n', tree) + 1;
+    }
+    EXPECT_EQ(output.compare(tree, 16, "Root\n  Geometry\n"), 0) << output;
     for (const char* expected :
          {"  PMI\n", "    Dimensions\n", "      RadiusDimension\n", "== Unit: millimetre",
           "text 0 \"R25", "view 1 \"03\"", "capture 1 \"03\": orthographic", "clipped by"}) {
