@@ -3,15 +3,20 @@
 #include <algorithm>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include <Interface_Check.hxx>
 #include <Interface_CheckIterator.hxx>
+#include <Interface_EntityIterator.hxx>
+#include <Interface_Graph.hxx>
+#include <Interface_InterfaceModel.hxx>
 #include <StepBasic_Product.hxx>
 #include <StepBasic_ProductDefinition.hxx>
 #include <StepBasic_ProductDefinitionFormation.hxx>
 #include <StepData_StepModel.hxx>
 #include <StepDimTol_DatumReference.hxx>
 #include <StepRepr_NextAssemblyUsageOccurrence.hxx>
+#include <StepRepr_RepresentationItem.hxx>
 #include <StepVisual_CameraModelD3.hxx>
 #include <StepVisual_CameraModelD3MultiClipping.hxx>
 #include <StepVisual_CameraModelD3MultiClippingInterectionSelect.hxx>
@@ -237,6 +242,69 @@ bool CheckProductStructure(const Handle(StepData_StepModel) & model, std::string
                         ProductName(model, definitions[node]) + " holds " +
                         std::to_string(deepest) + " levels), deeper than is read";
                 return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool CheckReferenceCycles(const Interface_Graph& graph, std::string& error) {
+    const int count = graph.Size();
+    const auto isItem = [&graph](int number) {
+        return graph.Entity(number)->IsKind(STANDARD_TYPE(StepRepr_RepresentationItem));
+    };
+    // Depth-first with an explicit stack over the items' references to items: 1 marks an
+    // item on the current path, 2 one whose references are all seen.
+    std::vector<char> state(static_cast<std::size_t>(count) + 1, 0);
+    struct Frame {
+        int number;
+        std::vector<int> next;
+        std::size_t at;
+    };
+    const auto frameOf = [&](int number) {
+        Frame frame{number, {}, 0};
+        for (Interface_EntityIterator shared = graph.Shareds(graph.Entity(number)); shared.More();
+             shared.Next()) {
+            const int next = graph.EntityNumber(shared.Value());
+            if (next > 0 && isItem(next)) {
+                frame.next.push_back(next);
+            }
+        }
+        return frame;
+    };
+    for (int start = 1; start <= count; ++start) {
+        if (state[static_cast<std::size_t>(start)] != 0 || !isItem(start)) {
+            continue;
+        }
+        std::vector<Frame> path;
+        path.push_back(frameOf(start));
+        state[static_cast<std::size_t>(start)] = 1;
+        while (!path.empty()) {
+            Frame& frame = path.back();
+            if (frame.at == frame.next.size()) {
+                state[static_cast<std::size_t>(frame.number)] = 2;
+                path.pop_back();
+                continue;
+            }
+            const int next = frame.next[frame.at++];
+            if (state[static_cast<std::size_t>(next)] == 1) {
+                const Handle(StepData_StepModel) model =
+                    Handle(StepData_StepModel)::DownCast(graph.Model());
+                std::string cycle;
+                bool inCycle = false;
+                for (const Frame& step : path) {
+                    inCycle = inCycle || step.number == next;
+                    if (inCycle) {
+                        cycle += Label(model, graph.Entity(step.number)) + " refers to ";
+                    }
+                }
+                error =
+                    "its geometry refers to itself: " + cycle + Label(model, graph.Entity(next));
+                return false;
+            }
+            if (state[static_cast<std::size_t>(next)] == 0) {
+                state[static_cast<std::size_t>(next)] = 1;
+                path.push_back(frameOf(next));
             }
         }
     }

@@ -11,6 +11,7 @@
 
 #include <Standard_Handle.hxx>
 
+class Interface_Graph;
 class StepData_StepModel;
 class TDocStd_Document;
 class Transfer_TransientProcess;
@@ -44,6 +45,11 @@ void CheckParsedEntities(const Handle(StepData_StepModel) & model, EntityFinding
 // through others) or the structure is deeper than kMaxProductDepth. Reads the model's next
 // assembly usages alone, without recursion.
 bool CheckProductStructure(const Handle(StepData_StepModel) & model, std::string& error);
+
+// False, with error naming the entities, when a representation item (geometry, topology)
+// refers back to itself, directly or through others: Open CASCADE's transfer would follow
+// it until the stack runs out. graph is the work session's graph of the model.
+bool CheckReferenceCycles(const Interface_Graph& graph, std::string& error);
 
 // Turns off the GD&T or the saved view reader when an entity it would follow has a null where
 // a reference is required, or an empty list where one is needed, with a warning naming it.

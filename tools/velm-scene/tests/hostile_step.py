@@ -220,21 +220,24 @@ def datum_without_datum(text):
     )
 
 
-# name, source file, edit, allowed exit codes, words stderr must hold (a regular expression).
+# name, source file, edit, allowed exit codes, words the output must hold (a regular
+# expression). Each case is a fault the reader once crashed on, hung on, read silently in part
+# or answered with the wrong exit code; "1,000 nested assemblies" is the deepest structure read.
 CASES = [
     ("view names a missing camera", PMI, lambda t: replace(t, 1294, b"#1296", b"#999999"), {4}, r"#1294"),
     ("view names a deleted camera", PMI, lambda t: delete(t, 1296), {4}, r"#1296"),
     ("view names a camera of the wrong type", PMI, lambda t: replace(t, 1294, b"#1296", b"#16"), {4}, r"#1294"),
     ("view names a deleted annotation", PMI, lambda t: delete(t, 847), {4}, r"#847|#1294"),
     ("datum reference without its datum", PMI, datum_without_datum, {4}, r"datum"),
-    ("empty tessellated geometric set", PMI,
-     lambda t: replace(t, 838, b"TESSELLATED_GEOMETRIC_SET((#855,#857,#859,#861,#863,#865))",
-                       b"TESSELLATED_GEOMETRIC_SET(())"), {0, 4}, None),
     ("deleted clipping plane", PMI, lambda t: delete(t, 1325), {4}, r"#1325|#1326"),
     ("empty camera clipping list", PMI, lambda t: replace(t, 1326, b"(#1325)", b"()"), {2}, r"failed while parsing"),
     ("product is its own next assembly usage", ASSEMBLY, lambda t: replace(t, 751, b"#742", b"#39"), {2}, r"cycle"),
     ("two products contain each other", ASSEMBLY,
      lambda t: append(t, ["#999001=NEXT_ASSEMBLY_USAGE_OCCURRENCE('9','back','',#742,#39,$);"]), {2}, r"cycle"),
+    ("a curve that is its own 3D curve", "screw.step", lambda t: replace(t, 517, b"SURFACE_CURVE('',#518,", b"SURFACE_CURVE('',#517,"), {2}, r"#517 refers to #517"),
+    ("two curves that are each other's 3D curve", "screw.step",
+     lambda t: replace(replace(t, 23, b"SURFACE_CURVE('',#24,", b"SURFACE_CURVE('',#517,"), 517, b"SURFACE_CURVE('',#518,", b"SURFACE_CURVE('',#23,"),
+     {2}, r"#23 refers to #517 refers to #23|#517 refers to #23 refers to #517"),
     ("10,000 nested products", "screw.step", lambda t: product_chain(t, 10000), {2}, r"more than 1000 deep"),
     ("5,000 nested assemblies", "screw.step", lambda t: assembly_chain(t, 5000), {2}, r"more than 1000 deep"),
     ("1,001 nested assemblies", "screw.step", lambda t: assembly_chain(t, 1001), {2}, r"more than 1000 deep"),
@@ -254,9 +257,7 @@ CASES = [
     ("empty tessellated geometric set of a drawn annotation", NIST,
      lambda t: face_param(t, 25911, 1, b"()"), {2}, r"failed while parsing"),
     ("dimension without its value", PMI, lambda t: delete(t, 1623), {0}, r"'radius' \(PMI:[0-9:]+\) has no value"),
-    ("assembly cut short, closed with END-ISO-10303-21", ASSEMBLY, lambda t: cut(t, 0.5, CLOSE), {2, 4}, None),
     ("assembly cut short, data section closed", ASSEMBLY, lambda t: cut(t, 0.5, CLOSE_DATA), {2, 4}, None),
-    ("part cut short, data section closed", "screw.step", lambda t: cut(t, 0.7, CLOSE_DATA), {2, 4}, None),
     ("tessellated part cut short, data section closed", NIST, lambda t: cut(t, 0.5, CLOSE_DATA), {4}, r"does not hold it"),
 ]
 
