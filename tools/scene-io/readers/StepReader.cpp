@@ -151,7 +151,8 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
     Handle(StepData_StepModel) parsed =
         Handle(StepData_StepModel)::DownCast(reader.Reader().WS()->Model());
     if (parsed.IsNull() || !step::CheckProductStructure(parsed, error) ||
-        !step::CheckReferenceCycles(reader.ChangeReader().WS()->Graph(), error)) {
+        (reader.ChangeReader().WS()->ComputeGraph() &&
+         !step::CheckReferenceCycles(reader.ChangeReader().WS()->Graph(), error))) {
         error = error.empty() ? "Open CASCADE holds no entity model" : error;
         return nullptr;
     }
