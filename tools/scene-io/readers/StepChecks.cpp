@@ -1,6 +1,8 @@
 #include "readers/StepChecks.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <map>
 #include <utility>
 #include <vector>
@@ -15,6 +17,7 @@
 #include <StepBasic_ProductDefinitionFormation.hxx>
 #include <StepData_StepModel.hxx>
 #include <StepDimTol_DatumReference.hxx>
+#include <StepGeom_CartesianPoint.hxx>
 #include <StepRepr_NextAssemblyUsageOccurrence.hxx>
 #include <StepRepr_RepresentationItem.hxx>
 #include <StepVisual_CameraModelD3.hxx>
@@ -158,6 +161,19 @@ void CheckParsedEntities(const Handle(StepData_StepModel) & model, EntityFinding
     // matters.
     Kind unresolved(findings, "references to entities the file does not hold");
     Kind other(findings, "faults Open CASCADE's parser reported for the file");
+    // The faces through such a point are left out by the build, which counts them.
+    Kind outOfRange(findings, "");
+    for (int number = 1; number <= model->NbEntities(); ++number) {
+        Handle(StepGeom_CartesianPoint) point =
+            Handle(StepGeom_CartesianPoint)::DownCast(model->Value(number));
+        for (int i = 1; !point.IsNull() && i <= point->NbCoordinates(); ++i) {
+            if (!(std::fabs(point->CoordinatesValue(i)) <= FLT_MAX)) {
+                outOfRange.Add(Label(model, point) + ": a point whose coordinate " +
+                               std::to_string(i) + " is not finite in single precision");
+                break;
+            }
+        }
+    }
     const Handle(Interface_Check)& global = model->GlobalCheck(Standard_True);
     for (int i = 1; !global.IsNull() && i <= global->NbFails(); ++i) {
         const std::string message = global->CFail(i);

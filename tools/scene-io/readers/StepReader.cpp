@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <map>
 #include <new>
@@ -151,7 +152,7 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
     Handle(StepData_StepModel) parsed =
         Handle(StepData_StepModel)::DownCast(reader.Reader().WS()->Model());
     if (parsed.IsNull() || !step::CheckProductStructure(parsed, error) ||
-        (reader.ChangeReader().WS()->ComputeGraph() &&
+        (parsed->NbEntities() > 0 && reader.ChangeReader().WS()->ComputeGraph() &&
          !step::CheckReferenceCycles(reader.ChangeReader().WS()->Graph(), error))) {
         error = error.empty() ? "Open CASCADE holds no entity model" : error;
         return nullptr;
@@ -363,6 +364,11 @@ std::unique_ptr<StepScene> ReadStep(const std::string& path, const StepOptions& 
     } catch (const std::bad_alloc&) {
         fileFault = false;
         error = "out of memory";
+    } catch (const std::exception& failure) {
+        // What the file's numbers drove past a container's limits (a length error) is the
+        // file's fault, not the machine's.
+        fileFault = true;
+        error = std::string("cannot read it: ") + failure.what();
     }
     return nullptr;
 }
@@ -411,10 +417,15 @@ Outcome ReadStepFile(const std::string& path, const ReadOptions& options, Visual
 // Open CASCADE keeps its sessions, its static tables and its allocator's pools in objects it
 // never frees. The leak checker of sanitizer builds leaves allocations made inside its
 // libraries (libTK*) to it, so that the tool and its tests are checked for their own leaks
-// only, and says nothing of what it left (the tool's messages are its own). Without the leak
-// checker these functions are never called.
+// only, and says nothing of what it left (the tool's messages are its own). assimp's glTF
+// importer loses the stream its DefaultIOSystem::Open made when the parse of a malformed file
+// throws (some 107 bytes a read): that one allocation is left to it by name, so any other
+// leak inside assimp is still reported. Without the leak checker these functions are never
+// called. The sanitizers read their options' hook before this library is searched, so the
+// sanitizer test preset sets print_suppressions=0 itself.
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
-    return "leak:libTK\n";
+    return "leak:libTK\n"
+           "leak:Assimp::DefaultIOSystem::Open\n";
 }
 
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_options() {

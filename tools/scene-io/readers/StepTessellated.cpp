@@ -26,6 +26,8 @@
 #include <TColStd_HSequenceOfInteger.hxx>
 #include <TColgp_HArray1OfXYZ.hxx>
 
+#include "readers/StepBuild.h"
+
 namespace velmscene {
 namespace step {
 namespace {
@@ -153,16 +155,6 @@ std::string Triples(const Handle(Interface_UndefinedContent) & content, int para
         }
     }
     return std::string();
-}
-
-// A point a float holds in each coordinate.
-bool IsFloatPoint(const gp_XYZ& p) {
-    for (int k = 1; k <= 3; ++k) {
-        if (!std::isfinite(p.Coord(k)) || std::fabs(p.Coord(k)) > FLT_MAX) {
-            return false;
-        }
-    }
-    return true;
 }
 
 std::string Text(const Handle(Interface_UndefinedContent) & content, int param) {

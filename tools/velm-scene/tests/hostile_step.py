@@ -252,6 +252,7 @@ CASES = [
     ("face with no triangles", NIST, lambda t: face_strips(t, nist_face(t), b"()"), {4}, r"#\d+"),
     ("coordinate of 1e39", NIST,
      lambda t: first_coordinate(t, coordinate_list_of(t, nist_face(t)), b"1.E39"), {4}, r"#\d+"),
+    ("B-rep point at 1e39", "screw.step", lambda t: replace(t, 20, b"(-27.8196811084,", b"(1.E39,"), {4}, r"#20: a point"),
     ("curve indices all out of range", NIST, lambda t: replace(t, 25286, b"((1,2))", b"((1000000,2000000))"), {4}, r"#25286"),
     ("curve coordinate of 1e39", NIST, lambda t: first_coordinate(t, 25281, b"1.E39"), {4}, r"#25286"),
     ("empty tessellated geometric set of a drawn annotation", NIST,
