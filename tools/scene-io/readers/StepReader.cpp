@@ -158,8 +158,6 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
         return nullptr;
     }
     step::CheckParsedEntities(parsed, findings);
-    const step::TransferPlan plan = step::PlanTransfer(parsed, findings);
-    parsed.Nullify();
     std::unique_ptr<StepScene> scene(new (std::nothrow) StepScene);
     if (!scene) {
         fileFault = false;
@@ -178,6 +176,17 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
     report.unit = unit ? unit->unit : VELM_UNIT_NONE;
     report.metresPerUnit = unit ? unit->metres : 0.0;
     scene->document.SetUnit(report.unit);
+
+    // The cameras are read before the transfer, which would trip over a bad one.
+    std::vector<step::StepCamera> cameras;
+    const Handle(StepData_StepModel) entities = reader.ChangeReader().StepModel();
+    if (!entities.IsNull()) {
+        cameras = step::ReadCameras(entities, report.warnings);
+        step::DisarmCameras(entities, cameras);
+    }
+    // What the GD&T and view readers would still trip over, once the cameras are disarmed.
+    const step::TransferPlan plan = step::PlanTransfer(parsed, findings);
+    parsed.Nullify();
 
     const auto newDocument = [unit] {
         Handle(TDocStd_Document) made;
@@ -226,7 +235,8 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
     }
 
     fileFault = false;
-    report.warnings = std::move(findings.warnings);
+    report.warnings.insert(report.warnings.begin(), findings.warnings.begin(),
+                           findings.warnings.end());
     report.losses = std::move(findings.losses);
     VELMDefaultVisualizationSceneGraphNodeHandle geometryRoot = NewNode(Node::VELM_VIS_NODE_ROOT);
     VELMDefaultVisualizationSceneGraphNodeHandle geometry = NewNode(Node::VELM_VIS_NODE_GEOMETRY);
@@ -290,7 +300,8 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
         }
     }
     if (built) {
-        built = step::BuildViews(document, shownBy, *views, *captures, report.views, error);
+        built = step::BuildViews(document, cameras, shownBy, *views, *captures, report.views,
+                                 report.warnings, error);
     }
     XCAFApp_Application::GetApplication()->Close(document);
     if (!built) {
