@@ -202,8 +202,21 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
                                error)) {
         return nullptr;
     }
+    // What the transfer failed on; the first says why a file that gives no shapes gives none.
+    step::EntityFindings transferFaults;
+    step::CheckTransferredEntities(reader.ChangeReader().StepModel(),
+                                   reader.ChangeReader().WS()->TransferReader()->TransientProcess(),
+                                   transferFaults);
+    const std::string firstFault =
+        transferFaults.warnings.empty()
+            ? std::string()
+            : "; Open CASCADE could not translate " + transferFaults.warnings.front();
+    findings.warnings.insert(findings.warnings.end(), transferFaults.warnings.begin(),
+                             transferFaults.warnings.end());
+    findings.losses.insert(findings.losses.end(), transferFaults.losses.begin(),
+                           transferFaults.losses.end());
     if (!transferred) {
-        error = "holds no shapes (Open CASCADE translates nothing from it)";
+        error = "holds no shapes (Open CASCADE translates nothing from it)" + firstFault;
         XCAFApp_Application::GetApplication()->Close(document);
         return nullptr;
     }
@@ -216,8 +229,6 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
         XCAFApp_Application::GetApplication()->Close(document);
         return nullptr;
     }
-    step::CheckTransferredEntities(
-        model, reader.ChangeReader().WS()->TransferReader()->TransientProcess(), findings);
     step::CheckDimensionValues(document, findings);
     findings.warnings.insert(findings.warnings.end(), tessellated.warnings.begin(),
                              tessellated.warnings.end());
@@ -229,7 +240,7 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
     const TopoDS_Compound all = FreeShapesOf(document);
     const bool anyFace = TopExp_Explorer(all, TopAbs_FACE).More();
     if (!anyFace && tessellated.faces.empty()) {
-        error = "holds no shapes";
+        error = "holds no shapes" + firstFault;
         XCAFApp_Application::GetApplication()->Close(document);
         return nullptr;
     }

@@ -238,6 +238,8 @@ CASES = [
     ("two curves that are each other's 3D curve", "screw.step",
      lambda t: replace(replace(t, 23, b"SURFACE_CURVE('',#24,", b"SURFACE_CURVE('',#517,"), 517, b"SURFACE_CURVE('',#518,", b"SURFACE_CURVE('',#23,"),
      {2}, r"#23 refers to #517 refers to #23|#517 refers to #23 refers to #517"),
+    ("a point renumbered onto another", "screw.step", lambda t: replace(t, 889, b"#889", b"#879"), {2},
+     r"holds no shapes; Open CASCADE could not translate #12:"),
     ("10,000 nested products", "screw.step", lambda t: product_chain(t, 10000), {2}, r"more than 1000 deep"),
     ("5,000 nested assemblies", "screw.step", lambda t: assembly_chain(t, 5000), {2}, r"more than 1000 deep"),
     ("1,001 nested assemblies", "screw.step", lambda t: assembly_chain(t, 1001), {2}, r"more than 1000 deep"),
