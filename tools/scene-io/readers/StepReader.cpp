@@ -46,6 +46,7 @@
 #include <XSControl_TransferReader.hxx>
 #include <XSControl_WorkSession.hxx>
 
+#include "readers/StepAnnotations.h"
 #include "readers/StepBrep.h"
 #include "readers/StepBuild.h"
 #include "readers/StepChecks.h"
@@ -224,14 +225,13 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
     step::TessellatedContent tessellated;
     Handle(StepData_StepModel) model =
         Handle(StepData_StepModel)::DownCast(reader.Reader().WS()->Model());
-    if (model.IsNull() || !step::ReadTessellated(model, path, tessellated, error)) {
+    if (model.IsNull() ||
+        !step::ReadTessellated(model, path, tessellated, report.warnings, error)) {
         error = error.empty() ? "Open CASCADE holds no entity model" : error;
         XCAFApp_Application::GetApplication()->Close(document);
         return nullptr;
     }
     step::CheckDimensionValues(document, findings);
-    findings.warnings.insert(findings.warnings.end(), tessellated.warnings.begin(),
-                             tessellated.warnings.end());
     findings.losses.insert(findings.losses.end(), tessellated.losses.begin(),
                            tessellated.losses.end());
 
@@ -292,6 +292,8 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
         built = step::BuildTessellatedGeometry(tessellated, product, *geometry, report, colors);
     }
 
+    step::ReadAnnotationOccurrences(model, report.linearDeflection, options.angularDeflection,
+                                    tessellated, report.warnings);
     step::PmiBranches branches(*pmi);
     step::PmiCounts counts;
     if (built) {
@@ -299,9 +301,7 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
             document, [&brep](const TDF_Label& label) { return brep.FacePIDs(label); }, branches,
             counts, error);
     }
-    // Annotations drawn as tessellated curves stand for the PMI only where the GD&T reader
-    // delivered none: otherwise they are the same items drawn, and would be counted twice.
-    if (built && counts.dimensions + counts.tolerances + counts.datums == 0) {
+    if (built) {
         built = step::BuildDrawnPmi(tessellated, branches, counts, colors);
     }
     std::map<std::string, std::vector<std::string>> shownBy;

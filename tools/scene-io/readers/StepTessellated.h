@@ -12,6 +12,9 @@
 
 #include <Standard_Handle.hxx>
 
+#include "readers/StepAnnotation.h"
+#include "readers/StepEntities.h"
+
 class StepData_StepModel;
 
 namespace velmscene {
@@ -36,25 +39,20 @@ struct TessellatedGroup {
     std::vector<int> faces;
 };
 
-struct TessellatedAnnotation {
-    std::string name;
-    int fileId = 0;
-    std::vector<std::vector<float>> polylines; // each curve of each curve set, xyz per point
-    bool hasColor = false;
-    double rgb[3] = {0, 0, 0};
-    std::vector<int> faces; // file numbers of the triangulated faces it applies to
-};
-
 struct TessellatedContent {
     std::vector<TessellatedFace> faces;
     std::vector<TessellatedGroup> groups;
-    std::vector<TessellatedAnnotation> annotations;
+    // The tessellated annotation occurrences: each curve of each curve set a polyline, the
+    // triangulated surface sets fills, repositioned sets placed.
+    std::vector<DrawnAnnotation> annotations;
     // View (camera) name to the file numbers of the annotation occurrences its draughting model
-    // shows.
+    // shows, directly or through the callouts it lists.
     std::map<std::string, std::vector<int>> viewAnnotations;
-    // What was left out: one line each naming the entity and what was wrong with it; the
-    // counts by kind.
-    std::vector<std::string> warnings;
+    // The references Open CASCADE dropped, from the file's text (loaded only when the model
+    // holds triangulated faces or annotations that need them).
+    FileRecords records;
+    // What was left out (a malformed triangulated face), counted by kind; the warnings name
+    // each.
     std::vector<std::pair<std::string, long long>> losses;
 };
 
@@ -65,12 +63,24 @@ void AppendStripTriangles(const std::vector<int>& strip, std::vector<int>& trian
 void AppendFanTriangles(const std::vector<int>& fan, std::vector<int>& triangles);
 
 // Reads what the model holds. The file's own text is consulted only for the references Open
-// CASCADE drops because it does not know the face's type: the targets of styled items (the
-// faces' colours) and of geometric item usages (the faces annotations apply to). A malformed
-// face or curve is left out with a warning. False, with error, only when the model cannot be
-// read at all.
+// CASCADE drops because it does not know the type they name: the targets of styled items (the
+// faces' colours), of geometric item usages (the faces annotations apply to), the items of
+// tessellated annotation occurrences and sets (repositioned sets, triangulated surface sets).
+// A malformed face (counted in losses) or annotation item is left out with a line in
+// warnings naming its entity. False, with error, only when the file's text cannot be read
+// again.
 bool ReadTessellated(const Handle(StepData_StepModel) & model, const std::string& path,
-                     TessellatedContent& content, std::string& error);
+                     TessellatedContent& content, std::vector<std::string>& warnings,
+                     std::string& error);
+
+// True for an annotation occurrence of any kind: tessellated, of a type Open CASCADE knows, or
+// a complex instance of annotation occurrence types.
+bool IsAnnotationOccurrence(const Handle(Standard_Transient) & entity);
+
+// The file numbers of the annotation occurrences an item of a draughting model shows: the
+// occurrence itself, or every occurrence a callout (or a callout in it) lists.
+void ShownOccurrences(const Handle(StepData_StepModel) & model,
+                      const Handle(Standard_Transient) & item, std::vector<int>& shown);
 
 } // namespace step
 } // namespace velmscene

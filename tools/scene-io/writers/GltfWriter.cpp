@@ -275,7 +275,8 @@ private:
     int BodiesMesh(VELMVisualizationMeshBody* meshBody, VELMVisualizationWireBody* wireBody,
                    VELMVisualizationPointBody* pointBody, const std::string& where);
     int AddMesh(json primitives, const std::string& name, const json& extras);
-    std::pair<int, json> AnnotationMesh(VELMVisualizationPMIBody& body, const std::string& name,
+    std::pair<int, json> AnnotationMesh(VELMVisualizationPMIBody& body,
+                                        VELMVisualizationMeshBody* fills, const std::string& name,
                                         const std::string& where);
 
     // The tree, the cameras and the scenes.
@@ -756,6 +757,7 @@ int Builder::BodiesMesh(VELMVisualizationMeshBody* meshBody, VELMVisualizationWi
 // own (extras.text: the text's index), all in the annotation material; and what a viewer needs
 // to show it as text, in extras.
 std::pair<int, json> Builder::AnnotationMesh(VELMVisualizationPMIBody& body,
+                                             VELMVisualizationMeshBody* fills,
                                              const std::string& name, const std::string& where) {
     const auto found = m_annotationOf.find(&body);
     if (found != m_annotationOf.end()) {
@@ -772,6 +774,19 @@ std::pair<int, json> Builder::AnnotationMesh(VELMVisualizationPMIBody& body,
             if (!primitive.is_null()) {
                 primitives.push_back(std::move(primitive));
             }
+        }
+    }
+    // The annotation's filled parts (glyph strokes, arrow heads), in its material.
+    int fillCount = 0;
+    if (fills) {
+        fills->GetFaceCount(fillCount);
+    }
+    for (int i = 0; i < fillCount; ++i) {
+        VELMVisualizationMesh* mesh = nullptr;
+        if (fills->GetFace(i, mesh).IsSuccess() && mesh) {
+            json primitive = FacePrimitive(*mesh, where + ", annotation fill " + std::to_string(i));
+            primitive["material"] = AnnotationMaterial();
+            primitives.push_back(std::move(primitive));
         }
     }
     // The first reading of the texts lays them out into the frame's cells.
@@ -909,6 +924,14 @@ void Builder::PlanBodies(const Node& node, const Node* meshLeaf, std::size_t pla
     holder.GetVisualizationWireBody(wireBody);
     holder.GetVisualizationPointBody(pointBody);
     node.GetVisualizationPMIBody(pmiBody);
+    // A mesh body beside a PMI body under the annotation's PID is the annotation's fills.
+    VELMVisualizationMeshBody* fills = nullptr;
+    VELMString meshPid, pmiPid;
+    if (pmiBody && meshBody && !meshLeaf && meshBody->GetPID(meshPid).IsSuccess() &&
+        pmiBody->GetPID(pmiPid).IsSuccess() && meshPid.equals(pmiPid)) {
+        fills = meshBody;
+        meshBody = nullptr;
+    }
     if (meshBody || wireBody || pointBody) {
         const int mesh = BodiesMesh(meshBody, wireBody, pointBody, "node " + Quote(path));
         m_plan[plan].mesh = mesh;
@@ -931,7 +954,8 @@ void Builder::PlanBodies(const Node& node, const Node* meshLeaf, std::size_t pla
         target = NewPlanNode(m_plan[plan].name);
         m_plan[plan].children.push_back(target);
     }
-    auto [mesh, extras] = AnnotationMesh(*pmiBody, m_plan[target].name, "node " + Quote(path));
+    auto [mesh, extras] =
+        AnnotationMesh(*pmiBody, fills, m_plan[target].name, "node " + Quote(path));
     m_plan[target].mesh = mesh;
     m_plan[target].annotation = true;
     m_plan[target].annotationPid = extras["velm"]["pid"].get<std::string>();

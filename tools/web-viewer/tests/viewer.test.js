@@ -243,8 +243,12 @@ test('picking the centre of a face reports its PID, and the background nothing',
     const image = await browser.shoot(page);
     const projection = await pageProjection(page, image.width, image.height);
     assert.ok(faces().length > 0, 'the model has no faces');
-    const chosen = faceCentresInSight(projection, image)[0];
-    assert.ok(chosen, 'no face of the model shows its centre');
+    // A centre no annotation is drawn near: a click there on an annotation picks the annotation.
+    const colour = annotationColour();
+    const clear = (c) => !colour || [...Array(13 * 13).keys()].every((i) =>
+        !near(pixel(image, Math.floor(c.x) + (i % 13) - 6, Math.floor(c.y) + Math.floor(i / 13) - 6), colour, 6));
+    const chosen = faceCentresInSight(projection, image).find(clear);
+    assert.ok(chosen, 'no face of the model shows its centre clear of annotations');
     const picked = await browser.pickAt(page, chosen.x, chosen.y);
     assert.equal(picked.kind, 'face');
     assert.equal(picked.pid, chosen.face.pid, `face ${chosen.face.id} at (${chosen.x}, ${chosen.y})`);
