@@ -160,7 +160,7 @@ int Import(int argc, char** argv) {
         return kFailed;
     }
     velmscene::PrintTree(stdout, scene);
-    velmscene::PrintReadBack(stdout, scene);
+    velmscene::PrintReadBack(stdout, scene, &visualization.extras);
     std::fflush(stdout);
     if (PrintLosses(read.losses, input) && !allowLoss) {
         return Refuse(output.empty() ? "the visualization does not hold all of the file"

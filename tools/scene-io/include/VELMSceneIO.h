@@ -48,9 +48,10 @@ VELM_SCENEIO_EXPORT const char* Version();
 struct SemanticPmi {
     // The item's kind in words ("linear dimension", "position tolerance", "datum", "note").
     std::string kind;
-    // Its content as named values in the file's order: "value", "upper", "lower", "range",
-    // "symbol", "zone", "tolerance", "modifier", "datum", "label", "text", ...; a name may
-    // recur (the datum references of a frame, each in its place).
+    // Its content as named values in the file's order: "type" (the file's own word), "value",
+    // "upper", "lower" (signed deviations), "limits", "range", "fit", "note", "symbol",
+    // "zone", "tolerance", "modifier", "datum", "label", "text", ...; a name may recur (the
+    // datum references of a frame, each in its place).
     std::vector<std::pair<std::string, std::string>> fields;
     // The PIDs of the faces or features it applies to.
     std::vector<std::string> appliesTo;
@@ -156,9 +157,10 @@ VELM_SCENEIO_EXPORT bool BakeInstances(VELMVisualizationSceneGraphNode& root, st
 VELM_SCENEIO_EXPORT void PrintTree(std::FILE* out, VELMVisualizationExporter& visualization);
 
 // The visualization's unit, then each annotation's texts as a consumer reads them, with their
-// anchors and links, then every view and capture with its camera, clipping plane and the
-// annotations it shows.
-VELM_SCENEIO_EXPORT void PrintReadBack(std::FILE* out, VELMVisualizationExporter& visualization);
+// anchors and links and the semantic content extras holds for it (extras may be null), then
+// every view and capture with its camera, clipping plane and the annotations it shows.
+VELM_SCENEIO_EXPORT void PrintReadBack(std::FILE* out, VELMVisualizationExporter& visualization,
+                                       const ModelExtras* extras = nullptr);
 
 // velm-scene's bench command (argc and argv after "bench"): times a read and a write of FILE
 // against the format library alone, in one process, and prints the medians and their ratios.

@@ -30,19 +30,8 @@
 #include <StepVisual_HArray1OfCameraModelD3MultiClippingInterectionSelect.hxx>
 #include <StepVisual_HArray1OfCameraModelD3MultiClippingUnionSelect.hxx>
 #include <StepVisual_ViewVolume.hxx>
-#include <TColStd_HArray1OfReal.hxx>
-#include <TCollection_AsciiString.hxx>
 #include <TCollection_HAsciiString.hxx>
-#include <TDF_LabelSequence.hxx>
-#include <TDataStd_Name.hxx>
-#include <TDocStd_Document.hxx>
 #include <Transfer_TransientProcess.hxx>
-#include <XCAFDimTolObjects_DimensionObject.hxx>
-#include <XCAFDoc_DimTolTool.hxx>
-#include <XCAFDoc_Dimension.hxx>
-#include <XCAFDoc_DocumentTool.hxx>
-
-#include "readers/StepPmi.h"
 
 namespace velmscene {
 namespace step {
@@ -377,30 +366,6 @@ void CheckTransferredEntities(const Handle(StepData_StepModel) & model,
                                       ? Label(model, model->Value(number))
                                       : std::string("the file");
         failed.Add(where + ": " + FirstFail(check));
-    }
-}
-
-void CheckDimensionValues(const Handle(TDocStd_Document) & document, EntityFindings& findings) {
-    // A warning, not a loss: the dimension is there, and it says no more than the file does.
-    Kind missing(findings, "");
-    TDF_LabelSequence labels;
-    XCAFDoc_DocumentTool::DimTolTool(document->Main())->GetDimensionLabels(labels);
-    for (const TDF_Label& label : labels) {
-        Handle(XCAFDoc_Dimension) dimension;
-        if (!label.FindAttribute(XCAFDoc_Dimension::GetID(), dimension)) {
-            continue;
-        }
-        const Handle(TColStd_HArray1OfReal) values = dimension->GetObject()->GetValues();
-        if (!values.IsNull() && !values->IsEmpty()) {
-            continue;
-        }
-        std::string name;
-        Handle(TDataStd_Name) attribute;
-        if (label.FindAttribute(TDataStd_Name::GetID(), attribute)) {
-            name = "'" + std::string(TCollection_AsciiString(attribute->Get()).ToCString()) + "' ";
-        }
-        missing.Add("dimension " + name + "(" + PmiPID(label) +
-                    ") has no value in the file: it is shown without one");
     }
 }
 

@@ -13,7 +13,6 @@
 
 class Interface_Graph;
 class StepData_StepModel;
-class TDocStd_Document;
 class Transfer_TransientProcess;
 
 namespace velmscene {
@@ -59,11 +58,6 @@ TransferPlan PlanTransfer(const Handle(StepData_StepModel) & model, EntityFindin
 void CheckTransferredEntities(const Handle(StepData_StepModel) & model,
                               const Handle(Transfer_TransientProcess) & process,
                               EntityFindings& findings);
-
-// The dimensions Open CASCADE's GD&T reader delivers without a value (none in the file, or one
-// it does not read): each is shown without one, never as 0, and named in a warning by its
-// name and PMI body PID.
-void CheckDimensionValues(const Handle(TDocStd_Document) & document, EntityFindings& findings);
 
 } // namespace step
 } // namespace velmscene

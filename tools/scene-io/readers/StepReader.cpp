@@ -39,6 +39,7 @@
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
+#include <Transfer_TransientProcess.hxx>
 #include <XCAFApp_Application.hxx>
 #include <XCAFDoc_ColorTool.hxx>
 #include <XCAFDoc_DocumentTool.hxx>
@@ -231,7 +232,6 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
         XCAFApp_Application::GetApplication()->Close(document);
         return nullptr;
     }
-    step::CheckDimensionValues(document, findings);
     findings.losses.insert(findings.losses.end(), tessellated.losses.begin(),
                            tessellated.losses.end());
 
@@ -267,12 +267,14 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
     step::ColorCache colors;
     step::BrepBuilder brep(document, report, error);
     bool built = true;
+    double diagonal = 0.0;
     if (anyFace) {
         Bnd_Box box;
         BRepBndLib::Add(all, box);
         double xmin, ymin, zmin, xmax, ymax, zmax;
         box.Get(xmin, ymin, zmin, xmax, ymax, zmax);
         const double largest = std::max({xmax - xmin, ymax - ymin, zmax - zmin});
+        diagonal = std::sqrt(box.SquareExtent());
         report.linearDeflection =
             options.linearDeflection > 0 ? options.linearDeflection : 0.001 * largest;
         // Faces the mesher gave up on are counted as unmeshed by the build.
@@ -296,13 +298,23 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
                                     tessellated, report.warnings);
     step::PmiBranches branches(*pmi);
     step::PmiCounts counts;
-    if (built) {
-        built = step::BuildSemanticPmi(
-            document, [&brep](const TDF_Label& label) { return brep.FacePIDs(label); }, branches,
-            counts, error);
-    }
+    // The file's drawings are what is drawn; the semantic items they draw travel with them.
     if (built) {
         built = step::BuildDrawnPmi(tessellated, branches, counts, colors);
+    }
+    step::SemanticLinks semanticLinks;
+    if (built) {
+        step::SemanticSources sources;
+        sources.path = path;
+        sources.model = model;
+        sources.process = reader.Reader().WS()->TransferReader()->TransientProcess();
+        sources.document = document;
+        sources.facePIDs = [&brep](const TDF_Label& label) { return brep.FacePIDs(label); };
+        sources.diagonal = diagonal;
+        sources.drawn = pmi;
+        built = step::BuildSemanticPmi(sources, branches, counts, scene->extras, semanticLinks,
+                                       report.warnings, error) &&
+                step::NameDrawnBySemantic(*pmi, semanticLinks);
     }
     std::map<std::string, std::vector<std::string>> shownBy;
     for (const auto& view : tessellated.viewAnnotations) {
@@ -310,6 +322,8 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
             shownBy[view.first].push_back(step::DrawnPID(fileId));
         }
     }
+    // Views whose draughting models show callouts: the drawings in them, and the semantic items.
+    step::AddShownByViews(model, semanticLinks, shownBy);
     if (built) {
         built = step::BuildViews(document, cameras, shownBy, *views, *captures, report.views,
                                  report.warnings, error);
@@ -422,6 +436,7 @@ Outcome ReadStepFile(const std::string& path, const ReadOptions& options, Visual
         return Outcome::kFailed;
     }
     into.document.SetUnit(scene->report.unit);
+    into.extras = std::move(scene->extras);
     report.warnings.insert(report.warnings.end(), scene->report.warnings.begin(),
                            scene->report.warnings.end());
     for (const auto& loss : scene->report.losses) {

@@ -259,7 +259,6 @@ CASES = [
     ("curve coordinate of 1e39", NIST, lambda t: first_coordinate(t, 25281, b"1.E39"), {0, 4}, r"#25286"),
     ("empty tessellated geometric set of a drawn annotation", NIST,
      lambda t: face_param(t, 25911, 1, b"()"), {2}, r"failed while parsing"),
-    ("dimension without its value", PMI, lambda t: delete(t, 1623), {0}, r"'radius' \(PMI:[0-9:]+\) has no value"),
     ("assembly cut short, data section closed", ASSEMBLY, lambda t: cut(t, 0.5, CLOSE_DATA), {2, 4}, None),
     ("tessellated part cut short, data section closed", NIST, lambda t: cut(t, 0.5, CLOSE_DATA), {4}, r"does not hold it"),
 ]

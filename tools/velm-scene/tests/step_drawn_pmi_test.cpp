@@ -677,12 +677,7 @@ TEST(StepDrawnPmi, EveryKindArrivesAndOddItemsAreLeftOutWithAWarning) {
           Odd{"#5091", "draws nothing"}}) {
         EXPECT_TRUE(warned(odd.entity, odd.what)) << odd.entity << " " << odd.what;
     }
-    // Those that name an entity: the GD&T reader's dimensions without a value are named by
-    // their PMI PID.
-    EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
-                            [](const std::string& line) { return line.rfind('#', 0) == 0; }),
-              9)
-        << ::testing::PrintToString(warnings);
+    EXPECT_EQ(warnings.size(), 9u) << ::testing::PrintToString(warnings);
 
     std::map<std::string, Node*> nodes = AnnotationNodes(*RootOf(*scene));
     for (const char* dropped : {"TAO#5023", "TAO#5050", "TAO#5091"}) {

@@ -468,18 +468,11 @@ TEST(StepCameras, AFileWithBadCamerasIsReadWithoutThem) {
         velmscene::ReadStepFile(path.string(), velmscene::ReadOptions(), into, report);
     std::filesystem::remove(path);
     ASSERT_EQ(outcome, velmscene::Outcome::kDone) << report.error;
-    // The cameras' warnings, those that name a camera model; the file's other warnings (two
-    // dimensions Open CASCADE reads without a value) are not theirs.
-    std::vector<std::string> warnings;
-    for (const std::string& warning : report.warnings) {
-        if (warning.find("camera model") != std::string::npos) {
-            warnings.push_back(warning);
-        }
-    }
-    ASSERT_EQ(warnings.size(), 2u);
-    EXPECT_EQ(warnings[0].rfind("#1296: camera model '02' left out", 0), 0u) << warnings[0];
-    EXPECT_EQ(warnings[1].rfind("#1326: camera model '03': its clipping plane #1325", 0), 0u)
-        << warnings[1];
+    ASSERT_EQ(report.warnings.size(), 2u);
+    EXPECT_EQ(report.warnings[0].rfind("#1296: camera model '02' left out", 0), 0u)
+        << report.warnings[0];
+    EXPECT_EQ(report.warnings[1].rfind("#1326: camera model '03': its clipping plane #1325", 0), 0u)
+        << report.warnings[1];
     VELMVisualizationCaptureArray* captures = nullptr;
     ASSERT_TRUE(into.exporter.GetCaptures(captures).IsSuccess());
     int count = 0;
@@ -496,7 +489,7 @@ TEST(StepCameras, AFileWithBadCamerasIsReadWithoutThem) {
     ASSERT_TRUE(capture->GetAnnotationPIDs(shown).IsSuccess());
     int pids = 0;
     shown->GetPIDCount(pids);
-    EXPECT_EQ(pids, 2);
+    EXPECT_EQ(pids, 4); // the drawings its draughting model lists
 }
 
 } // namespace
