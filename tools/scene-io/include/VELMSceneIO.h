@@ -154,7 +154,9 @@ VELM_SCENEIO_EXPORT Outcome ReadFile(const std::string& path, const ReadOptions&
 
 // Writes from to path with the writer its extension picks. The files are written into a
 // staging folder beside path and moved into place only when complete and accepted, so a
-// failure, a refused loss or an interrupted process leaves nothing half-written behind.
+// failure, a refused loss or an interrupted process leaves nothing half-written behind: the
+// folder goes when the write ends or SIGINT, SIGTERM or SIGHUP stops the process, and the
+// next write beside it removes those of processes that no longer run.
 // kRefused when the output cannot hold something the model shows (a kShown loss) and
 // options.allowLoss is off; kUnheld losses are reported and the file is written.
 VELM_SCENEIO_EXPORT Outcome WriteFile(VELMVisualizationExporter& from, const std::string& path,

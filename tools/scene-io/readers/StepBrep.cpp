@@ -246,6 +246,15 @@ private:
         const Handle(Geom_Surface)& surface = BRep_Tool::Surface(face, surfaceLocation);
         for (int n = 1; n <= nodes; ++n) {
             const gp_Pnt p = triangulation->Node(n).Transformed(placement);
+            if (!IsFloatPoint(p.XYZ())) {
+                m_report.warnings.push_back("face " + pid +
+                                            " has a point that is not finite in single "
+                                            "precision; left out");
+                m_report.losses.emplace_back("B-rep faces with points not finite in single "
+                                             "precision",
+                                             1);
+                return true;
+            }
             xyz.insert(xyz.end(), {static_cast<float>(p.X()), static_cast<float>(p.Y()),
                                    static_cast<float>(p.Z())});
             gp_Dir normal(0, 0, 1);
@@ -307,6 +316,10 @@ private:
                 for (int node : polygon->Nodes()) {
                     const gp_Pnt p =
                         triangulation->Node(node).Transformed(location.Transformation());
+                    if (!IsFloatPoint(p.XYZ())) {
+                        xyz.clear();
+                        break;
+                    }
                     xyz.insert(xyz.end(), {static_cast<float>(p.X()), static_cast<float>(p.Y()),
                                            static_cast<float>(p.Z())});
                 }
