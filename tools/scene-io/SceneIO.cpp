@@ -8,11 +8,10 @@
 #include <filesystem>
 #include <string>
 
-#include <unistd.h>
-
 #include "Bench.h"
 #include "SceneExtras.h"
 #include "SceneWalk.h"
+#include "StagingFolder.h"
 #include "readers/AssimpReader.h"
 #ifdef VELM_SCENE_HAVE_STEP
 #include "readers/StepBench.h"
@@ -137,15 +136,20 @@ Outcome WriteFile(VELMVisualizationExporter& from, const std::string& path,
     }
     std::error_code failure;
     const fs::path target = fs::absolute(path, failure);
-    const fs::path staging =
-        target.parent_path() / (".velm-scene-" + std::to_string(getpid()) + ".tmp");
-    if (failure || !fs::create_directory(staging, failure)) {
-        report.error = "cannot write beside it: " +
-                       (failure ? failure.message() : std::string("the staging folder exists"));
+    if (failure) {
+        report.error = "cannot write beside it: " + failure.message();
         return Outcome::kFailed;
     }
+    std::string why;
+    const StagingFolder folder(target.parent_path().string(), why);
+    if (!folder.Valid()) {
+        report.error = "cannot write beside it: " + why;
+        return Outcome::kFailed;
+    }
+    const fs::path staging = folder.Path();
     Outcome written = write(from, (staging / target.filename()).string(), options, report);
-    const bool refused = written == Outcome::kDone && report.losses.Any() && !options.allowLoss;
+    const bool refused =
+        written == Outcome::kDone && report.losses.AnyShown() && !options.allowLoss;
     if (written == Outcome::kDone && !refused) {
         for (const fs::directory_entry& file : fs::directory_iterator(staging, failure)) {
             fs::rename(file.path(), target.parent_path() / file.path().filename(), failure);
@@ -156,8 +160,6 @@ Outcome WriteFile(VELMVisualizationExporter& from, const std::string& path,
             }
         }
     }
-    std::error_code ignored;
-    fs::remove_all(staging, ignored);
     return refused ? Outcome::kRefused : written;
 }
 

@@ -19,6 +19,7 @@
 // None of the formats' libraries appear in this header: a host links VELM::SceneIO and the
 // core library, nothing else.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -75,17 +76,30 @@ struct Visualization {
     ModelExtras extras;
 };
 
+// What a loss takes away. kShown: something the model shows (faces, edges, points,
+// annotations and their texts, views, captures); WriteFile refuses such a loss unless it is
+// allowed, and velm-scene exits with 4. kUnheld: something the model itself has no slot for
+// (texture coordinates, textures, animations, lights, camera clip planes and aspect ratios, ...),
+// so that no writer could have kept it; it is reported as a warning with its count and never
+// refuses.
+enum class LossKind { kShown, kUnheld };
+
 // What a reader or a writer left out, as counts of kinds ("line segments", ...) in the order
-// first met.
+// first met, each with what it takes away.
 class VELM_SCENEIO_EXPORT Losses {
 public:
-    // Adds count (above 0) to the kind what.
-    void Add(const std::string& what, std::int64_t count);
+    // Adds count (above 0) to the kind what; a kind keeps the LossKind it was first added with.
+    void Add(const std::string& what, std::int64_t count, LossKind kind = LossKind::kShown);
     bool Any() const { return !m_counts.empty(); }
+    // True when a loss takes away something the model shows (a kShown loss).
+    bool AnyShown() const;
     const std::vector<std::pair<std::string, std::int64_t>>& Counts() const { return m_counts; }
+    // What the kind Counts()[index] takes away.
+    LossKind KindAt(std::size_t index) const { return m_kinds[index]; }
 
 private:
     std::vector<std::pair<std::string, std::int64_t>> m_counts;
+    std::vector<LossKind> m_kinds;
 };
 
 // How a read or a write ended: done; the input cannot be read (its fault); the visualization
@@ -118,6 +132,10 @@ struct WriteOptions {
     // What travels beside the model (a reader's Visualization::extras), written where the
     // format has room for it; not owned, may be null.
     const ModelExtras* extras = nullptr;
+    // glTF (and the page): positions and normals quantized (KHR_mesh_quantization) and the
+    // buffer compressed (EXT_meshopt_compression), so the file is a fraction of the size; a
+    // viewer needs the meshopt decoder (three.js has one) to open it. Other formats ignore it.
+    bool compress = false;
 };
 
 // True when a reader takes path (by its extension; any file may be tried with assimp).
@@ -136,8 +154,11 @@ VELM_SCENEIO_EXPORT Outcome ReadFile(const std::string& path, const ReadOptions&
 
 // Writes from to path with the writer its extension picks. The files are written into a
 // staging folder beside path and moved into place only when complete and accepted, so a
-// failure, a refused loss or an interrupted process leaves nothing half-written behind.
-// kRefused when the output cannot hold all of the model and options.allowLoss is off.
+// failure, a refused loss or an interrupted process leaves nothing half-written behind: the
+// folder goes when the write ends or SIGINT, SIGTERM or SIGHUP stops the process, and the
+// next write beside it removes those of processes that no longer run.
+// kRefused when the output cannot hold something the model shows (a kShown loss) and
+// options.allowLoss is off; kUnheld losses are reported and the file is written.
 VELM_SCENEIO_EXPORT Outcome WriteFile(VELMVisualizationExporter& from, const std::string& path,
                                       const WriteOptions& options, Report& report);
 

@@ -20,6 +20,8 @@
 #include <StepShape_HArray1OfGeometricSetSelect.hxx>
 #include <StepToGeom.hxx>
 
+#include "readers/StepGuard.h"
+
 namespace velmscene {
 namespace step {
 namespace {
@@ -57,7 +59,23 @@ struct Discretiser {
         if (auto composite = Handle(StepGeom_CompositeCurve)::DownCast(curve)) {
             return Composite(composite, sameSense, depth, chain);
         }
-        if (Handle(Geom_Curve) geometry = StepToGeom::MakeCurve(curve)) {
+        // Open CASCADE's conversions follow the curve's references unchecked: a fault there
+        // costs the curve.
+        Handle(Geom_Curve) geometry;
+        Handle(Geom2d_Curve) geometry2d;
+        std::string fault;
+        if (!RunGuarded(
+                [&] {
+                    geometry = StepToGeom::MakeCurve(curve);
+                    if (geometry.IsNull()) {
+                        geometry2d = StepToGeom::MakeCurve2d(curve);
+                    }
+                },
+                fault)) {
+            Problem(curve, "Open CASCADE failed on it (" + fault + ")");
+            return false;
+        }
+        if (geometry) {
             const GeomAdaptor_Curve adaptor(geometry);
             if (Precision::IsInfinite(adaptor.FirstParameter()) ||
                 Precision::IsInfinite(adaptor.LastParameter())) {
@@ -68,8 +86,8 @@ struct Discretiser {
             any3d = true;
             return true;
         }
-        if (Handle(Geom2d_Curve) geometry = StepToGeom::MakeCurve2d(curve)) {
-            const Geom2dAdaptor_Curve adaptor(geometry);
+        if (geometry2d) {
+            const Geom2dAdaptor_Curve adaptor(geometry2d);
             if (Precision::IsInfinite(adaptor.FirstParameter()) ||
                 Precision::IsInfinite(adaptor.LastParameter())) {
                 Problem(curve, "an unbounded curve cannot be drawn");

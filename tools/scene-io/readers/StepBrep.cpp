@@ -307,6 +307,15 @@ private:
             float* xyz = &m_xyz[static_cast<std::size_t>(3 * (n - 1))];
             float* normalOut = &m_normals[static_cast<std::size_t>(3 * (n - 1))];
             const gp_Pnt p = triangulation->Node(n).Transformed(placement);
+            if (!IsFloatPoint(p.XYZ())) {
+                m_report.warnings.push_back("face " + pid +
+                                            " has a point that is not finite in single "
+                                            "precision; left out");
+                m_report.losses.emplace_back("B-rep faces with points not finite in single "
+                                             "precision",
+                                             1);
+                return true;
+            }
             xyz[0] = static_cast<float>(p.X());
             xyz[1] = static_cast<float>(p.Y());
             xyz[2] = static_cast<float>(p.Z());
@@ -376,6 +385,10 @@ private:
                 for (int node : polygon->Nodes()) {
                     const gp_Pnt p =
                         triangulation->Node(node).Transformed(location.Transformation());
+                    if (!IsFloatPoint(p.XYZ())) {
+                        xyz.clear();
+                        break;
+                    }
                     xyz.insert(xyz.end(), {static_cast<float>(p.X()), static_cast<float>(p.Y()),
                                            static_cast<float>(p.Z())});
                 }

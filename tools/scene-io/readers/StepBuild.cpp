@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cfloat>
 #include <cmath>
 #include <new>
 
@@ -24,6 +25,15 @@ std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
+}
+
+bool IsFloatPoint(const gp_XYZ& point) {
+    for (int k = 1; k <= 3; ++k) {
+        if (!(std::fabs(point.Coord(k)) <= FLT_MAX)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 VELMDefaultVisualizationSceneGraphNodeHandle NewNode(const VELMString& name) {

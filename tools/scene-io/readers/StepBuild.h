@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <Quantity_ColorRGBA.hxx>
+#include <gp_XYZ.hxx>
 
 #include <VELMVisualizationRep.h>
 
@@ -18,6 +19,10 @@ namespace step {
 
 // The text in lower case (ASCII letters only).
 std::string Lower(std::string text);
+
+// True when a float holds each coordinate: finite, and within its range (a file's 1e39 is
+// finite in double and infinite in float).
+bool IsFloatPoint(const gp_XYZ& point);
 
 VELMDefaultVisualizationSceneGraphNodeHandle NewNode(const VELMString& name);
 

@@ -1,6 +1,10 @@
 #include "readers/StepEntities.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cfloat>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -14,8 +18,36 @@
 #include <TCollection_HAsciiString.hxx>
 #include <gp_Ax3.hxx>
 
+#include "readers/StepGuard.h"
+
 namespace velmscene {
 namespace step {
+namespace {
+
+// An integer of the file's text within int's range: a number past 32 bits must not wrap to
+// another one. With whole, nothing may follow it.
+bool ParseInt(const char* text, bool whole, int& value) {
+    if (!std::isdigit(static_cast<unsigned char>(*text)) && *text != '-' && *text != '+') {
+        return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    const long long parsed = std::strtoll(text, &end, 10);
+    if (errno != 0 || end == text || (whole && *end != '\0') || parsed < INT_MIN ||
+        parsed > INT_MAX) {
+        return false;
+    }
+    value = static_cast<int>(parsed);
+    return true;
+}
+
+// A parameter that holds no list where a list may be: "$" (unset) or "*" (derived).
+bool IsUnsetList(const UndefinedContent& content, int param) {
+    return param > content->NbParams() || content->ParamType(param) == Interface_ParamVoid ||
+           content->ParamType(param) == Interface_ParamMisc;
+}
+
+} // namespace
 
 std::string TypeInWords(const std::string& type) {
     std::string words = type;
@@ -57,15 +89,17 @@ bool IntList(const UndefinedContent& content, int param, std::vector<int>& value
     values.clear();
     Handle(Undefined) list = SubList(content, param);
     if (list.IsNull()) {
-        return true;
+        return content.IsNull() || IsUnsetList(content, param);
     }
     const UndefinedContent& members = list->UndefinedContent();
     values.reserve(static_cast<std::size_t>(members->NbParams()));
     for (int i = 1; i <= members->NbParams(); ++i) {
-        if (members->ParamType(i) != Interface_ParamInteger) {
+        int value = 0;
+        if (members->ParamType(i) != Interface_ParamInteger ||
+            !ParseInt(members->ParamValue(i)->ToCString(), true, value)) {
             return false;
         }
-        values.push_back(std::atoi(members->ParamValue(i)->ToCString()));
+        values.push_back(value);
     }
     return true;
 }
@@ -74,12 +108,13 @@ bool IntLists(const UndefinedContent& content, int param, std::vector<std::vecto
     lists.clear();
     Handle(Undefined) outer = SubList(content, param);
     if (outer.IsNull()) {
-        return true;
+        return content.IsNull() || IsUnsetList(content, param);
     }
     const UndefinedContent& members = outer->UndefinedContent();
     lists.resize(static_cast<std::size_t>(members->NbParams()));
     for (int i = 1; i <= members->NbParams(); ++i) {
-        if (!IntList(members, i, lists[static_cast<std::size_t>(i - 1)])) {
+        if (members->ParamType(i) != Interface_ParamSub ||
+            !IntList(members, i, lists[static_cast<std::size_t>(i - 1)])) {
             return false;
         }
     }
@@ -90,7 +125,7 @@ bool Triples(const UndefinedContent& content, int param, std::vector<double>& va
     values.clear();
     Handle(Undefined) outer = SubList(content, param);
     if (outer.IsNull()) {
-        return true;
+        return content.IsNull() || IsUnsetList(content, param);
     }
     const UndefinedContent& members = outer->UndefinedContent();
     for (int i = 1; i <= members->NbParams(); ++i) {
@@ -100,7 +135,7 @@ bool Triples(const UndefinedContent& content, int param, std::vector<double>& va
         }
         for (int k = 1; k <= 3; ++k) {
             double value = 0;
-            if (!Real(triple->UndefinedContent(), k, value)) {
+            if (!Real(triple->UndefinedContent(), k, value) || !(std::fabs(value) <= FLT_MAX)) {
                 return false;
             }
             values.push_back(value);
@@ -161,8 +196,11 @@ std::vector<Handle(Standard_Transient)> EntityList(const UndefinedContent& conte
 
 bool FrameOf(const Handle(Standard_Transient) & entity, gp_Ax3& frame, bool& planar) {
     if (auto axis = Handle(StepGeom_Axis2Placement3d)::DownCast(entity)) {
-        Handle(Geom_Axis2Placement) placement = StepToGeom::MakeAxis2Placement(axis);
-        if (placement.IsNull()) {
+        // Open CASCADE's conversions follow the placement's references unchecked.
+        Handle(Geom_Axis2Placement) placement;
+        std::string fault;
+        if (!RunGuarded([&] { placement = StepToGeom::MakeAxis2Placement(axis); }, fault) ||
+            placement.IsNull()) {
             return false;
         }
         frame = gp_Ax3(placement->Ax2());
@@ -170,8 +208,10 @@ bool FrameOf(const Handle(Standard_Transient) & entity, gp_Ax3& frame, bool& pla
         return true;
     }
     if (auto axis = Handle(StepGeom_Axis2Placement2d)::DownCast(entity)) {
-        Handle(Geom2d_AxisPlacement) placement = StepToGeom::MakeAxisPlacement(axis);
-        if (placement.IsNull()) {
+        Handle(Geom2d_AxisPlacement) placement;
+        std::string fault;
+        if (!RunGuarded([&] { placement = StepToGeom::MakeAxisPlacement(axis); }, fault) ||
+            placement.IsNull()) {
             return false;
         }
         const gp_Pnt2d origin = placement->Location();
@@ -244,7 +284,8 @@ bool FileRecords::Load(const std::string& path, const std::set<std::string>& typ
             ++i;
             continue;
         }
-        const int id = std::atoi(text.c_str() + i + 1);
+        int id = 0;
+        const bool numbered = ParseInt(text.c_str() + i + 1, false, id);
         std::size_t k = i + 1;
         while (k < text.size() && std::isdigit(static_cast<unsigned char>(text[k]))) {
             ++k;
@@ -266,7 +307,7 @@ bool FileRecords::Load(const std::string& path, const std::set<std::string>& typ
             ++nameEnd;
         }
         const std::string type = text.substr(k, nameEnd - k);
-        const bool wanted = !type.empty() && types.count(type);
+        const bool wanted = numbered && !type.empty() && types.count(type);
         std::vector<int> references;
         std::size_t at = nameEnd;
         while (at < text.size() && text[at] != ';') {
@@ -274,8 +315,9 @@ bool FileRecords::Load(const std::string& path, const std::set<std::string>& typ
                 at = SkipQuoted(text, at);
                 continue;
             }
-            if (wanted && text[at] == '#') {
-                references.push_back(std::atoi(text.c_str() + at + 1));
+            int reference = 0;
+            if (wanted && text[at] == '#' && ParseInt(text.c_str() + at + 1, false, reference)) {
+                references.push_back(reference);
             }
             ++at;
         }

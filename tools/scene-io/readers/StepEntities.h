@@ -34,10 +34,11 @@ bool HasPart(const Handle(Standard_Transient) & entity, const std::set<std::stri
 
 // Parameter param (from 1) as a list; null when it is none.
 Handle(Undefined) SubList(const UndefinedContent& content, int param);
-// A list of integers; false when a member is not one. "$" or a missing list gives an empty one.
+// A list of integers; false when the parameter is no list or a member is no integer within
+// int's range. "$" or a missing list gives an empty one.
 bool IntList(const UndefinedContent& content, int param, std::vector<int>& values);
 bool IntLists(const UndefinedContent& content, int param, std::vector<std::vector<int>>& lists);
-// A list of real triples (normals).
+// A list of real triples (normals), each a float holds; false for anything else.
 bool Triples(const UndefinedContent& content, int param, std::vector<double>& values);
 // A quoted text without its quotes; empty when the parameter is no text.
 std::string Text(const UndefinedContent& content, int param);

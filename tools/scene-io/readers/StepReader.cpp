@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <map>
 #include <new>
@@ -49,13 +50,16 @@
 #include "readers/StepAnnotations.h"
 #include "readers/StepBrep.h"
 #include "readers/StepBuild.h"
+#include "readers/StepChecks.h"
 #include "readers/StepDrawnPmi.h"
 #include "readers/StepFileWords.h"
+#include "readers/StepGuard.h"
 #include "readers/StepPhases.h"
 #include "readers/StepRelease.h"
 #include "readers/StepSemanticPmi.h"
 #include "readers/StepTessellated.h"
 #include "readers/StepTessellatedGeometry.h"
+#include "readers/StepTransfer.h"
 #include "readers/StepViews.h"
 
 namespace velmscene {
@@ -150,10 +154,20 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
     // Validation properties and materials: the visualization holds neither.
     reader.SetPropsMode(false);
     reader.SetMatMode(false);
-    if (reader.ReadFile(path.c_str()) != IFSelect_RetDone) {
-        error = "Open CASCADE cannot parse it";
+    if (!step::ParseGuarded(reader, path, error)) {
         return nullptr;
     }
+    // What the parser could not read, and what the transfer must not be given.
+    step::EntityFindings findings;
+    Handle(StepData_StepModel) parsed =
+        Handle(StepData_StepModel)::DownCast(reader.Reader().WS()->Model());
+    if (parsed.IsNull() || !step::CheckProductStructure(parsed, error) ||
+        (parsed->NbEntities() > 0 && reader.ChangeReader().WS()->ComputeGraph() &&
+         !step::CheckReferenceCycles(reader.ChangeReader().WS()->Graph(), error))) {
+        error = error.empty() ? "Open CASCADE holds no entity model" : error;
+        return nullptr;
+    }
+    step::CheckParsedEntities(parsed, findings);
     step::MarkPhase("parse");
     std::unique_ptr<StepScene> scene(new (std::nothrow) StepScene);
     if (!scene) {
@@ -181,14 +195,39 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
         cameras = step::ReadCameras(entities, report.warnings);
         step::DisarmCameras(entities, cameras);
     }
+    // What the GD&T and view readers would still trip over, once the cameras are disarmed.
+    const step::TransferPlan plan = step::PlanTransfer(parsed, findings);
+    parsed.Nullify();
 
+    const auto newDocument = [unit] {
+        Handle(TDocStd_Document) made;
+        XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", made);
+        if (unit) {
+            XCAFDoc_DocumentTool::SetLengthUnit(made, unit->metres);
+        }
+        return made;
+    };
     Handle(TDocStd_Document) document;
-    XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", document);
-    if (unit) {
-        XCAFDoc_DocumentTool::SetLengthUnit(document, unit->metres);
+    bool transferred = false;
+    if (!step::TransferGuarded(reader, path, plan, newDocument, document, transferred, findings,
+                               error)) {
+        return nullptr;
     }
-    if (!reader.Transfer(document)) {
-        error = "holds no shapes (Open CASCADE translates nothing from it)";
+    // What the transfer failed on; the first says why a file that gives no shapes gives none.
+    step::EntityFindings transferFaults;
+    step::CheckTransferredEntities(reader.ChangeReader().StepModel(),
+                                   reader.ChangeReader().WS()->TransferReader()->TransientProcess(),
+                                   transferFaults);
+    const std::string firstFault =
+        transferFaults.warnings.empty()
+            ? std::string()
+            : "; Open CASCADE could not translate " + transferFaults.warnings.front();
+    findings.warnings.insert(findings.warnings.end(), transferFaults.warnings.begin(),
+                             transferFaults.warnings.end());
+    findings.losses.insert(findings.losses.end(), transferFaults.losses.begin(),
+                           transferFaults.losses.end());
+    if (!transferred) {
+        error = "holds no shapes (Open CASCADE translates nothing from it)" + firstFault;
         XCAFApp_Application::GetApplication()->Close(document);
         return nullptr;
     }
@@ -204,18 +243,23 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
         XCAFApp_Application::GetApplication()->Close(document);
         return nullptr;
     }
+    findings.losses.insert(findings.losses.end(), tessellated.losses.begin(),
+                           tessellated.losses.end());
 
     TDF_LabelSequence freeShapes;
     XCAFDoc_DocumentTool::ShapeTool(document->Main())->GetFreeShapes(freeShapes);
     const TopoDS_Compound all = FreeShapesOf(document);
     const bool anyFace = TopExp_Explorer(all, TopAbs_FACE).More();
     if (!anyFace && tessellated.faces.empty()) {
-        error = "holds no shapes";
+        error = "holds no shapes" + firstFault;
         XCAFApp_Application::GetApplication()->Close(document);
         return nullptr;
     }
 
     fileFault = false;
+    report.warnings.insert(report.warnings.begin(), findings.warnings.begin(),
+                           findings.warnings.end());
+    report.losses = std::move(findings.losses);
     VELMDefaultVisualizationSceneGraphNodeHandle geometryRoot = NewNode(Node::VELM_VIS_NODE_ROOT);
     VELMDefaultVisualizationSceneGraphNodeHandle geometry = NewNode(Node::VELM_VIS_NODE_GEOMETRY);
     VELMDefaultVisualizationSceneGraphNodeHandle pmiRoot = NewNode(Node::VELM_VIS_NODE_ROOT);
@@ -290,7 +334,12 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
     step::ReleaseEntities(reader);
     step::MarkPhase("transfer");
     if (built && anyFace) {
-        MeshShapes(all, report.linearDeflection, options);
+        // Faces the mesher gave up on are counted as unmeshed by the build.
+        std::string fault;
+        if (!step::RunGuarded([&] { MeshShapes(all, report.linearDeflection, options); }, fault)) {
+            report.warnings.push_back("Open CASCADE's mesher failed (" + fault +
+                                      "): faces it did not reach are left out");
+        }
         step::MarkPhase("mesh");
         built = brep.Build(freeShapes, *geometry);
     } else if (built) {
@@ -381,6 +430,11 @@ std::unique_ptr<StepScene> ReadStep(const std::string& path, const StepOptions& 
     } catch (const std::bad_alloc&) {
         fileFault = false;
         error = "out of memory";
+    } catch (const std::exception& failure) {
+        // What the file's numbers drove past a container's limits (a length error) is the
+        // file's fault, not the machine's.
+        fileFault = true;
+        error = std::string("cannot read it: ") + failure.what();
     }
     return nullptr;
 }
@@ -415,6 +469,9 @@ Outcome ReadStepFile(const std::string& path, const ReadOptions& options, Visual
     into.extras = std::move(scene->extras);
     report.warnings.insert(report.warnings.end(), scene->report.warnings.begin(),
                            scene->report.warnings.end());
+    for (const auto& loss : scene->report.losses) {
+        report.losses.Add(loss.first, loss.second);
+    }
     if (scene->report.unmeshedFaces > 0) {
         report.losses.Add("B-rep faces the mesher left without triangles",
                           scene->report.unmeshedFaces);
@@ -427,10 +484,15 @@ Outcome ReadStepFile(const std::string& path, const ReadOptions& options, Visual
 // Open CASCADE keeps its sessions, its static tables and its allocator's pools in objects it
 // never frees. The leak checker of sanitizer builds leaves allocations made inside its
 // libraries (libTK*) to it, so that the tool and its tests are checked for their own leaks
-// only, and says nothing of what it left (the tool's messages are its own). Without the leak
-// checker these functions are never called.
+// only, and says nothing of what it left (the tool's messages are its own). assimp's glTF
+// importer loses the stream its DefaultIOSystem::Open made when the parse of a malformed file
+// throws (some 107 bytes a read): that one allocation is left to it by name, so any other
+// leak inside assimp is still reported. Without the leak checker these functions are never
+// called. The sanitizers read their options' hook before this library is searched, so the
+// sanitizer test preset sets print_suppressions=0 itself.
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
-    return "leak:libTK\n";
+    return "leak:libTK\n"
+           "leak:Assimp::DefaultIOSystem::Open\n";
 }
 
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_options() {

@@ -33,6 +33,7 @@
 #include <gp_Trsf.hxx>
 
 #include "readers/StepBuild.h"
+#include "readers/StepGuard.h"
 #include "readers/StepStyles.h"
 
 namespace velmscene {
@@ -63,7 +64,7 @@ bool ReadTriangles(const Handle(Undefined) & entity, const TriangleParams& param
         return false;
     }
     Handle(StepVisual_CoordinatesList) coordinates =
-        Handle(StepVisual_CoordinatesList)::DownCast(content->ParamEntity(2));
+        Handle(StepVisual_CoordinatesList)::DownCast(EntityParam(content, 2));
     if (coordinates.IsNull() || coordinates->Points().IsNull()) {
         error = where + " names no coordinates list";
         return false;
@@ -92,6 +93,10 @@ bool ReadTriangles(const Handle(Undefined) & entity, const TriangleParams& param
     for (const std::vector<int>& fan : fans) {
         AppendFanTriangles(fan, local);
     }
+    if (local.empty()) {
+        error = where + " has no triangles";
+        return false;
+    }
     face.fileId = fileId;
     face.strips = static_cast<int>(strips.size());
     face.fans = static_cast<int>(fans.size());
@@ -111,8 +116,13 @@ bool ReadTriangles(const Handle(Undefined) & entity, const TriangleParams& param
                         std::to_string(points.Length());
                 return false;
             }
-            vertex = static_cast<int>(face.xyz.size() / 3);
             const gp_XYZ& p = points.Value(coordinate);
+            if (!IsFloatPoint(p)) {
+                error = where + ": its coordinate " + std::to_string(coordinate) +
+                        " is not finite in single precision";
+                return false;
+            }
+            vertex = static_cast<int>(face.xyz.size() / 3);
             face.xyz.insert(face.xyz.end(), {static_cast<float>(p.X()), static_cast<float>(p.Y()),
                                              static_cast<float>(p.Z())});
             if (normalCount > 0) {
@@ -156,8 +166,11 @@ bool PlacementOf(const Handle(Standard_Transient) & entity, gp_Trsf& placement) 
     if (axis.IsNull()) {
         return false;
     }
-    Handle(Geom_Axis2Placement) frame = StepToGeom::MakeAxis2Placement(axis);
-    if (frame.IsNull()) {
+    // Open CASCADE's conversion follows the placement's references unchecked.
+    Handle(Geom_Axis2Placement) frame;
+    std::string fault;
+    if (!RunGuarded([&] { frame = StepToGeom::MakeAxis2Placement(axis); }, fault) ||
+        frame.IsNull()) {
         return false;
     }
     placement.SetTransformation(gp_Ax3(frame->Ax2()));
@@ -208,7 +221,8 @@ bool AppendCurves(const Handle(StepVisual_CoordinatesList) & coordinates,
         std::vector<float> xyz;
         xyz.reserve(3 * curve.size());
         for (int index : curve) {
-            if (index < points.Lower() || index > points.Upper()) {
+            if (index < points.Lower() || index > points.Upper() ||
+                !IsFloatPoint(points.Value(index))) {
                 return false;
             }
             const std::vector<float> p = Placed(points.Value(index), placement);
@@ -263,7 +277,8 @@ void ReadTessellatedItem(const AnnotationReading& reading, const Handle(Standard
         if (lists.empty()) {
             reading.Warn(item, "tessellated curve set holds no curves");
         } else if (!AppendCurves(curves->CoordList(), lists, placement, annotation)) {
-            reading.Warn(item, "tessellated curve set names points its coordinates list lacks");
+            reading.Warn(item, "tessellated curve set names points its coordinates list lacks, "
+                               "or points not finite in single precision");
         }
         return;
     }
@@ -447,9 +462,13 @@ bool ReadTessellated(const Handle(StepData_StepModel) & model, const std::string
             const std::string type = undefined->StepType();
             if (type == "COMPLEX_TRIANGULATED_FACE") {
                 TessellatedFace face;
+                std::string problem;
                 if (!ReadTriangles(undefined, kComplexFace, fileId,
-                                   "triangulated face #" + std::to_string(fileId), face, error)) {
-                    return false;
+                                   "#" + std::to_string(fileId) + ": triangulated face", face,
+                                   problem)) {
+                    warnings.push_back(problem + "; left out");
+                    content.losses.emplace_back("triangulated faces", 1);
+                    continue;
                 }
                 faceIndex[entity.get()] = static_cast<int>(content.faces.size());
                 faceByFileId[fileId] = static_cast<int>(content.faces.size());
@@ -471,6 +490,13 @@ bool ReadTessellated(const Handle(StepData_StepModel) & model, const std::string
             std::vector<int> shown;
             for (int i = 1; i <= drawing->NbItems(); ++i) {
                 const Handle(StepRepr_RepresentationItem)& item = drawing->ItemsValue(i);
+                if (item.IsNull()) {
+                    warnings.push_back("#" + std::to_string(fileId) + ": item " +
+                                       std::to_string(i) +
+                                       " of the draughting model names nothing of its types (a "
+                                       "camera, an annotation); left out");
+                    continue;
+                }
                 if (Handle(StepVisual_CameraModelD3) model3d =
                         Handle(StepVisual_CameraModelD3)::DownCast(item)) {
                     camera = model3d->Name().IsNull() ? "" : model3d->Name()->ToCString();

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <Standard_Handle.hxx>
@@ -50,6 +51,9 @@ struct TessellatedContent {
     // The references Open CASCADE dropped, from the file's text (loaded only when the model
     // holds triangulated faces or annotations that need them).
     FileRecords records;
+    // What was left out (a malformed triangulated face), counted by kind; the warnings name
+    // each.
+    std::vector<std::pair<std::string, long long>> losses;
 };
 
 // Triangles of strips and fans over vertex numbers: a strip's k-th triangle alternates its
@@ -62,8 +66,9 @@ void AppendFanTriangles(const std::vector<int>& fan, std::vector<int>& triangles
 // CASCADE drops because it does not know the type they name: the targets of styled items (the
 // faces' colours), of geometric item usages (the faces annotations apply to), the items of
 // tessellated annotation occurrences and sets (repositioned sets, triangulated surface sets).
-// False, with error, when a face is malformed; an annotation item that is malformed is left
-// out with a line in warnings naming its entity.
+// A malformed face (counted in losses) or annotation item is left out with a line in
+// warnings naming its entity. False, with error, only when the file's text cannot be read
+// again.
 bool ReadTessellated(const Handle(StepData_StepModel) & model, const std::string& path,
                      TessellatedContent& content, std::vector<std::string>& warnings,
                      std::string& error);

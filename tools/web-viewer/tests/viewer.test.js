@@ -184,18 +184,25 @@ function faces(sceneIndex = 0) {
         json.meshes[entry.node.mesh].primitives.forEach((primitive, p) => {
             if (!isFace(primitive)) return;
             const { positions, indices } = gltf.primitiveGeometry(model, primitive, entry.world);
-            const triangles = [];
-            let area = 0;
-            for (let i = 0; i + 2 < indices.length; i += 3) {
-                const [a, b, c] = [positions[indices[i]], positions[indices[i + 1]], positions[indices[i + 2]]];
-                const u = [b[0] - a[0], b[1] - a[1], b[2] - a[2]];
-                const v = [c[0] - a[0], c[1] - a[1], c[2] - a[2]];
-                const n = [u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]];
-                const triangleArea = Math.hypot(...n) / 2;
-                triangles.push({ a, b, c, n, area: triangleArea });
-                area += triangleArea;
+            // A body's faces are ranges of its primitive (the mesh's extras.faces); a primitive
+            // without them is one face.
+            const mesh = json.meshes[entry.node.mesh];
+            const ranges = ((mesh.extras && mesh.extras.faces) || []).filter((r) => r[1] === p);
+            const whole = [[primitive.extras && primitive.extras.pid, p, 0, indices.length / 3]];
+            for (const [pid, , first, count] of ranges.length ? ranges : whole) {
+                const triangles = [];
+                let area = 0;
+                for (let i = 3 * first; i + 2 < 3 * (first + count); i += 3) {
+                    const [a, b, c] = [positions[indices[i]], positions[indices[i + 1]], positions[indices[i + 2]]];
+                    const u = [b[0] - a[0], b[1] - a[1], b[2] - a[2]];
+                    const v = [c[0] - a[0], c[1] - a[1], c[2] - a[2]];
+                    const n = [u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]];
+                    const triangleArea = Math.hypot(...n) / 2;
+                    triangles.push({ a, b, c, n, area: triangleArea });
+                    area += triangleArea;
+                }
+                list.push({ id: `${entry.index}/${entry.node.mesh}/${p}/${first}`, pid, material: primitive.material, triangles, area });
             }
-            list.push({ id: `${entry.index}/${entry.node.mesh}/${p}`, pid: primitive.extras && primitive.extras.pid, material: primitive.material, triangles, area });
         });
     }
     return list;
