@@ -47,6 +47,7 @@
 #include "readers/StepBrep.h"
 #include "readers/StepBuild.h"
 #include "readers/StepDrawnPmi.h"
+#include "readers/StepLooseShapes.h"
 #include "readers/StepSemanticPmi.h"
 #include "readers/StepTessellated.h"
 #include "readers/StepTessellatedGeometry.h"
@@ -167,7 +168,10 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
     if (unit) {
         XCAFDoc_DocumentTool::SetLengthUnit(document, unit->metres);
     }
-    if (!reader.Transfer(document)) {
+    const bool transferred = reader.Transfer(document);
+    // Solids and shells the product structure does not reach are read on their own.
+    const int loose = step::TransferLooseShapes(reader, document, report.warnings);
+    if (!transferred && loose == 0) {
         error = "holds no shapes (Open CASCADE translates nothing from it)";
         XCAFApp_Application::GetApplication()->Close(document);
         return nullptr;
@@ -355,6 +359,8 @@ Outcome ReadStepFile(const std::string& path, const ReadOptions& options, Visual
         return Outcome::kFailed;
     }
     into.document.SetUnit(scene->report.unit);
+    report.warnings.insert(report.warnings.end(), scene->report.warnings.begin(),
+                           scene->report.warnings.end());
     if (scene->report.unmeshedFaces > 0) {
         report.losses.Add("B-rep faces the mesher left without triangles",
                           scene->report.unmeshedFaces);

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <STEPCAFControl_Reader.hxx>
 #include <TDocStd_Document.hxx>
@@ -35,6 +36,7 @@ struct StepReport {
     int dimensions = 0, tolerances = 0, datums = 0, notes = 0; // PMI items by branch
     long long polylines = 0; // PMI polylines, frames and drawn annotations
     int views = 0;
+    std::vector<std::string> warnings; // one line each, naming the entity as #N
 };
 
 // A read model: the geometry exporter (Root / Geometry) and the PMI exporter (Root / PMI, the
