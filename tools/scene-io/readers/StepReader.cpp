@@ -48,6 +48,7 @@
 #include "readers/StepBuild.h"
 #include "readers/StepDrawnPmi.h"
 #include "readers/StepLooseShapes.h"
+#include "readers/StepPlacements.h"
 #include "readers/StepSemanticPmi.h"
 #include "readers/StepTessellated.h"
 #include "readers/StepTessellatedGeometry.h"
@@ -144,6 +145,9 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
         error = "Open CASCADE cannot parse it";
         return nullptr;
     }
+    // The placements of large assemblies are made without Open CASCADE's per-placement cost.
+    step::PlacementRoute placements;
+    placements.TakeOut(reader);
     std::unique_ptr<StepScene> scene(new (std::nothrow) StepScene);
     if (!scene) {
         fileFault = false;
@@ -171,6 +175,7 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
     const bool transferred = reader.Transfer(document);
     // Solids and shells the product structure does not reach are read on their own.
     const int loose = step::TransferLooseShapes(reader, document, report.warnings);
+    placements.PutBack(reader, document, report.warnings);
     if (!transferred && loose == 0) {
         error = "holds no shapes (Open CASCADE translates nothing from it)";
         XCAFApp_Application::GetApplication()->Close(document);
