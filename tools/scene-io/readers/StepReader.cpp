@@ -47,6 +47,7 @@
 #include "readers/StepBrep.h"
 #include "readers/StepBuild.h"
 #include "readers/StepDrawnPmi.h"
+#include "readers/StepLargeLists.h"
 #include "readers/StepLooseShapes.h"
 #include "readers/StepPlacements.h"
 #include "readers/StepSemanticPmi.h"
@@ -141,7 +142,12 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
     SilenceOpenCascade();
     STEPCAFControl_Reader reader;
     ConfigureReader(reader);
-    if (reader.ReadFile(path.c_str()) != IFSelect_RetDone) {
+    // Large tessellated lists are read here, and Open CASCADE parses the file without them.
+    step::LargeLists largeLists;
+    if (!largeLists.Read(path, step::LargeLists::kThreshold, error)) {
+        return nullptr;
+    }
+    if (largeLists.Parse(reader.ChangeReader(), path) != IFSelect_RetDone) {
         error = "Open CASCADE cannot parse it";
         return nullptr;
     }
@@ -183,6 +189,7 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
     }
 
     step::TessellatedContent tessellated;
+    tessellated.streamedFaces = std::move(largeLists.Faces());
     Handle(StepData_StepModel) model =
         Handle(StepData_StepModel)::DownCast(reader.Reader().WS()->Model());
     if (model.IsNull() || !step::ReadTessellated(model, path, tessellated, error)) {

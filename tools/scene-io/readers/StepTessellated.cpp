@@ -125,62 +125,18 @@ bool ReadFace(const Handle(Undefined) & entity, int fileId, TessellatedFace& fac
         return false;
     }
     const TColgp_HArray1OfXYZ& points = *coordinates->Points();
-    std::vector<int> pnindex;
-    std::vector<std::vector<int>> strips, fans;
-    std::vector<double> normals;
-    if (!IntList(content, 6, pnindex) || !IntLists(content, 7, strips) ||
-        !IntLists(content, 8, fans) || !Triples(content, 4, normals)) {
+    FaceLists lists;
+    if (!IntList(content, 6, lists.pnindex) || !IntLists(content, 7, lists.strips) ||
+        !IntLists(content, 8, lists.fans) || !Triples(content, 4, lists.normals)) {
         error = where + " has a malformed point, strip, fan or normal list";
         return false;
     }
-    const int localCount = pnindex.empty() ? points.Length() : static_cast<int>(pnindex.size());
-    const std::size_t normalCount = normals.size() / 3;
-    if (normalCount > 1 && normalCount != static_cast<std::size_t>(localCount)) {
-        error = where + " has " + std::to_string(normalCount) + " normals for " +
-                std::to_string(localCount) + " points";
-        return false;
+    std::vector<double> xyz;
+    xyz.reserve(3 * static_cast<std::size_t>(points.Length()));
+    for (const gp_XYZ& p : points) {
+        xyz.insert(xyz.end(), {p.X(), p.Y(), p.Z()});
     }
-    std::vector<int> local; // local point numbers (from 1), three per triangle
-    for (const std::vector<int>& strip : strips) {
-        AppendStripTriangles(strip, local);
-    }
-    for (const std::vector<int>& fan : fans) {
-        AppendFanTriangles(fan, local);
-    }
-    face.fileId = fileId;
-    face.strips = static_cast<int>(strips.size());
-    face.fans = static_cast<int>(fans.size());
-    // Only the points the triangles use become vertices, in the order of first use.
-    std::vector<int> vertexOf(static_cast<std::size_t>(localCount) + 1, -1);
-    for (int& point : local) {
-        if (point < 1 || point > localCount) {
-            error = where + " names point " + std::to_string(point) + " of " +
-                    std::to_string(localCount);
-            return false;
-        }
-        int& vertex = vertexOf[static_cast<std::size_t>(point)];
-        if (vertex < 0) {
-            const int coordinate = pnindex.empty() ? point : pnindex[point - 1];
-            if (coordinate < points.Lower() || coordinate > points.Upper()) {
-                error = where + " names coordinate " + std::to_string(coordinate) + " of " +
-                        std::to_string(points.Length());
-                return false;
-            }
-            vertex = static_cast<int>(face.xyz.size() / 3);
-            const gp_XYZ& p = points.Value(coordinate);
-            face.xyz.insert(face.xyz.end(), {static_cast<float>(p.X()), static_cast<float>(p.Y()),
-                                             static_cast<float>(p.Z())});
-            if (normalCount > 0) {
-                const std::size_t n = normalCount == 1 ? 0 : static_cast<std::size_t>(point - 1);
-                face.normals.insert(face.normals.end(), {static_cast<float>(normals[3 * n]),
-                                                         static_cast<float>(normals[3 * n + 1]),
-                                                         static_cast<float>(normals[3 * n + 2])});
-            }
-        }
-        point = vertex;
-    }
-    face.triangles = std::move(local);
-    return true;
+    return BuildFace(fileId, lists, xyz, face, error);
 }
 
 // TESSELLATED_SOLID / TESSELLATED_SHELL(name, items, geometric_link).
@@ -323,6 +279,62 @@ void AppendFanTriangles(const std::vector<int>& fan, std::vector<int>& triangles
     }
 }
 
+bool BuildFace(int fileId, const FaceLists& lists, const std::vector<double>& xyz,
+               TessellatedFace& face, std::string& error) {
+    const std::string where = "triangulated face #" + std::to_string(fileId);
+    const std::vector<int>& pnindex = lists.pnindex;
+    const std::vector<double>& normals = lists.normals;
+    const int points = static_cast<int>(xyz.size() / 3);
+    const int localCount = pnindex.empty() ? points : static_cast<int>(pnindex.size());
+    const std::size_t normalCount = normals.size() / 3;
+    if (normalCount > 1 && normalCount != static_cast<std::size_t>(localCount)) {
+        error = where + " has " + std::to_string(normalCount) + " normals for " +
+                std::to_string(localCount) + " points";
+        return false;
+    }
+    std::vector<int> local; // local point numbers (from 1), three per triangle
+    for (const std::vector<int>& strip : lists.strips) {
+        AppendStripTriangles(strip, local);
+    }
+    for (const std::vector<int>& fan : lists.fans) {
+        AppendFanTriangles(fan, local);
+    }
+    face.fileId = fileId;
+    face.strips = static_cast<int>(lists.strips.size());
+    face.fans = static_cast<int>(lists.fans.size());
+    // Only the points the triangles use become vertices, in the order of first use.
+    std::vector<int> vertexOf(static_cast<std::size_t>(localCount) + 1, -1);
+    for (int& point : local) {
+        if (point < 1 || point > localCount) {
+            error = where + " names point " + std::to_string(point) + " of " +
+                    std::to_string(localCount);
+            return false;
+        }
+        int& vertex = vertexOf[static_cast<std::size_t>(point)];
+        if (vertex < 0) {
+            const int coordinate = pnindex.empty() ? point : pnindex[point - 1];
+            if (coordinate < 1 || coordinate > points) {
+                error = where + " names coordinate " + std::to_string(coordinate) + " of " +
+                        std::to_string(points);
+                return false;
+            }
+            vertex = static_cast<int>(face.xyz.size() / 3);
+            const double* p = &xyz[3 * static_cast<std::size_t>(coordinate - 1)];
+            face.xyz.insert(face.xyz.end(), {static_cast<float>(p[0]), static_cast<float>(p[1]),
+                                             static_cast<float>(p[2])});
+            if (normalCount > 0) {
+                const std::size_t n = normalCount == 1 ? 0 : static_cast<std::size_t>(point - 1);
+                face.normals.insert(face.normals.end(), {static_cast<float>(normals[3 * n]),
+                                                         static_cast<float>(normals[3 * n + 1]),
+                                                         static_cast<float>(normals[3 * n + 2])});
+            }
+        }
+        point = vertex;
+    }
+    face.triangles = std::move(local);
+    return true;
+}
+
 bool ReadTessellated(const Handle(StepData_StepModel) & model, const std::string& path,
                      TessellatedContent& content, std::string& error) {
     std::map<const Standard_Transient*, int> faceIndex;
@@ -338,7 +350,10 @@ bool ReadTessellated(const Handle(StepData_StepModel) & model, const std::string
             const std::string type = undefined->StepType();
             if (type == "COMPLEX_TRIANGULATED_FACE") {
                 TessellatedFace face;
-                if (!ReadFace(undefined, fileId, face, error)) {
+                auto streamed = content.streamedFaces.find(fileId);
+                if (streamed != content.streamedFaces.end()) {
+                    face = std::move(streamed->second);
+                } else if (!ReadFace(undefined, fileId, face, error)) {
                     return false;
                 }
                 faceIndex[entity.get()] = static_cast<int>(content.faces.size());
