@@ -50,9 +50,9 @@ inline void WriteTail(std::FILE* out) {
     std::fputs("ENDSEC;\nEND-ISO-10303-21;\n", out);
 }
 
-// A tessellated part of about `triangles` triangles (2 * columns * rows per face) in `faces` triangulated faces, each a grid of triangle strips over a coordinates list
-// of its own, with a normal per point; all listed by one tessellated solid. False when the
-// file cannot be written.
+// A tessellated part of about `triangles` triangles (2 * columns * rows per face) in `faces`
+// triangulated faces, each a grid of triangle strips over a coordinates list of its own, with a
+// normal per point; all listed by one tessellated solid. False when the file cannot be written.
 inline bool WriteTessellatedPart(const std::string& path, long long triangles, int faces) {
     std::FILE* out = std::fopen(path.c_str(), "wb");
     if (!out) {
@@ -85,8 +85,8 @@ inline bool WriteTessellatedPart(const std::string& path, long long triangles, i
                              static_cast<double>(r) * 0.5, face);
             }
         }
-        std::fprintf(out, "));\n#%d=COMPLEX_TRIANGULATED_FACE('face %d',#%d,%lld,(", id, face,
-                     list, points);
+        std::fprintf(out, "));\n#%d=COMPLEX_TRIANGULATED_FACE('face %d',#%d,%lld,(", id, face, list,
+                     points);
         for (long long p = 0; p < points; ++p) {
             std::fputs(p == 0 ? "(0.,0.,1.)" : ",(0.,0.,1.)", out);
         }
@@ -118,8 +118,8 @@ inline bool WritePlacedParts(const std::string& path, long long instances) {
         return false;
     }
     WriteHead(out, "placed parts");
-    WriteProduct(out, 10, "box", 30);         // product definition #12
-    WriteProduct(out, 15, "assembly", 40);    // product definition #17
+    WriteProduct(out, 10, "box", 30);      // product definition #12
+    WriteProduct(out, 15, "assembly", 40); // product definition #17
     // The box: 8 vertices, 12 edges, 6 faces; B-rep in #30 with its origin #31.
     std::fputs("#31=AXIS2_PLACEMENT_3D('',#32,#33,#34);\n#32=CARTESIAN_POINT('',(0.,0.,0.));\n"
                "#33=DIRECTION('',(0.,0.,1.));\n#34=DIRECTION('',(1.,0.,0.));\n",
@@ -128,9 +128,8 @@ inline bool WritePlacedParts(const std::string& path, long long instances) {
     int next = 100;
     int vertex[8];
     for (int v = 0; v < 8; ++v) {
-        std::fprintf(out, "#%d=CARTESIAN_POINT('',(%g,%g,%g));\n#%d=VERTEX_POINT('',#%d);\n",
-                     next, size * (v & 1), size * ((v >> 1) & 1), size * ((v >> 2) & 1),
-                     next + 1, next);
+        std::fprintf(out, "#%d=CARTESIAN_POINT('',(%g,%g,%g));\n#%d=VERTEX_POINT('',#%d);\n", next,
+                     size * (v & 1), size * ((v >> 1) & 1), size * ((v >> 2) & 1), next + 1, next);
         vertex[v] = next + 1;
         next += 2;
     }
@@ -153,8 +152,8 @@ inline bool WritePlacedParts(const std::string& path, long long instances) {
                 std::fprintf(out,
                              "#%d=DIRECTION('',(%d.,%d.,%d.));\n#%d=VECTOR('',#%d,%g);\n"
                              "#%d=LINE('',#%d,#%d);\n#%d=EDGE_CURVE('',#%d,#%d,#%d,.T.);\n",
-                             next, d[0], d[1], d[2], next + 1, next, size, next + 2,
-                             vertex[a] - 1, next + 1, next + 3, vertex[a], vertex[b], next + 2);
+                             next, d[0], d[1], d[2], next + 1, next, size, next + 2, vertex[a] - 1,
+                             next + 1, next + 3, vertex[a], vertex[b], next + 2);
                 edge[a][b] = next + 3;
                 next += 4;
             } else if (edge[a][b] == 0) {
@@ -180,8 +179,8 @@ inline bool WritePlacedParts(const std::string& path, long long instances) {
         shell += (f == 0 ? "#" : ",#") + std::to_string(next + 6);
         next += 7;
     }
-    std::fprintf(out, "#%d=%s));\n#%d=MANIFOLD_SOLID_BREP('box',#%d);\n", next,
-                 shell.c_str(), next + 1, next);
+    std::fprintf(out, "#%d=%s));\n#%d=MANIFOLD_SOLID_BREP('box',#%d);\n", next, shell.c_str(),
+                 next + 1, next);
     std::fprintf(out, "#30=ADVANCED_BREP_SHAPE_REPRESENTATION('box',(#%d,#31),#9);\n", next + 1);
     next += 2;
     // The assembly's representation lists its origin and every placement.
@@ -204,12 +203,12 @@ inline bool WritePlacedParts(const std::string& path, long long instances) {
                      "#%d=(REPRESENTATION_RELATIONSHIP('','',#30,#40)"
                      "REPRESENTATION_RELATIONSHIP_WITH_TRANSFORMATION(#%d)"
                      "SHAPE_REPRESENTATION_RELATIONSHIP());\n"
-                     "#%d=NEXT_ASSEMBLY_USAGE_OCCURRENCE('%lld','','',#17,#12,$);\n"
+                     "#%d=NEXT_ASSEMBLY_USAGE_OCCURRENCE('%lld','box %lld','',#17,#12,$);\n"
                      "#%d=PRODUCT_DEFINITION_SHAPE('','',#%d);\n"
                      "#%d=CONTEXT_DEPENDENT_SHAPE_REPRESENTATION(#%d,#%d);\n",
                      point, 2 * size * static_cast<double>(i % side),
                      2 * size * static_cast<double>(i / side), axis, point, transformation, axis,
-                     relationship, transformation, usage, i + 1, shape, usage, context,
+                     relationship, transformation, usage, i + 1, i + 1, shape, usage, context,
                      relationship, shape);
         items += ",#" + std::to_string(axis);
     }

@@ -128,11 +128,11 @@ int FaceEntities(const std::map<int, StepRecord>& records) {
     return faces;
 }
 
-class SharedFiles : public ::testing::TestWithParam<const char*> {};
+class FacesOfSharedFiles : public ::testing::TestWithParam<const char*> {};
 
 // Each face entity of the file becomes one face mesh of one body, whichever route read it,
 // and only what the product structure missed is read on its own, with its warning.
-TEST_P(SharedFiles, EveryFaceEntityIsReadOnceAndOnlyLooseShapesAreWarnedOf) {
+TEST_P(FacesOfSharedFiles, EveryFaceEntityIsReadOnceAndOnlyLooseShapesAreWarnedOf) {
     const std::map<int, StepRecord> records = StepRecords(StepPath(GetParam()));
     std::unique_ptr<velmscene::StepScene> scene = ReadPath(StepPath(GetParam()));
     ASSERT_TRUE(scene);
@@ -145,7 +145,7 @@ TEST_P(SharedFiles, EveryFaceEntityIsReadOnceAndOnlyLooseShapesAreWarnedOf) {
     EXPECT_EQ(WarnedRepresentations(scene->report.warnings), LooseRepresentations(records));
 }
 
-INSTANTIATE_TEST_SUITE_P(Step, SharedFiles,
+INSTANTIATE_TEST_SUITE_P(Step, FacesOfSharedFiles,
                          ::testing::Values("as1-oc-214-mat.stp", "screw.step", "linkrods.step",
                                            "bug29241.stp", "bug32745_pmi1.stp",
                                            "nist_ftc_08_asme1_ap242-2.stp", "trj5_d3-tc-214.stp"));
