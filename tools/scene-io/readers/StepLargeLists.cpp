@@ -3,12 +3,13 @@
 #include <cctype>
 #include <charconv>
 #include <climits>
-#include <fstream>
 #include <streambuf>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
+
+#include "readers/StepFileText.h"
 
 namespace velmscene {
 namespace step {
@@ -29,7 +30,7 @@ struct Record {
 };
 
 // The records of the data section, in the file's order; quoted texts and comments skipped.
-std::vector<Record> Records(const std::string& text) {
+std::vector<Record> Records(std::string_view text) {
     std::vector<Record> records;
     std::size_t at = text.find("DATA;");
     const std::size_t size = text.size();
@@ -175,7 +176,7 @@ private:
 };
 
 // The top-level parameters of a record as text spans.
-std::vector<std::string_view> Parameters(const std::string& text, const Record& record) {
+std::vector<std::string_view> Parameters(std::string_view text, const Record& record) {
     std::vector<std::string_view> parameters;
     Cursor cursor(text.data() + record.open + 1, text.data() + record.close);
     const char* end = text.data() + record.close;
@@ -236,7 +237,7 @@ bool IntLists(Cursor& cursor, std::vector<std::vector<int>>& lists) {
 }
 
 // A list of real triples; with `required`, the parameter must be a list.
-bool Triples(Cursor& cursor, std::vector<double>& values, bool required) {
+bool Triples(Cursor& cursor, std::vector<float>& values, bool required) {
     values.clear();
     if (!cursor.Eat('(')) {
         return !required && cursor.SkipParameter();
@@ -250,7 +251,8 @@ bool Triples(Cursor& cursor, std::vector<double>& values, bool required) {
             !cursor.Eat(',') || !cursor.Real(xyz[2]) || !cursor.Eat(')')) {
             return false;
         }
-        values.insert(values.end(), {xyz[0], xyz[1], xyz[2]});
+        values.insert(values.end(), {static_cast<float>(xyz[0]), static_cast<float>(xyz[1]),
+                                     static_cast<float>(xyz[2])});
     } while (cursor.Eat(','));
     return cursor.Eat(')');
 }
@@ -263,24 +265,27 @@ public:
 
 class Reader {
 public:
-    Reader(const std::string& text, std::string& error) : m_text(text), m_error(error) {}
+    Reader(std::string_view text, std::string& error) : m_text(text), m_error(error) {}
 
     bool Read(std::size_t threshold, std::map<int, TessellatedFace>& faces, std::string& copy) {
         const std::vector<Record> records = Records(m_text);
-        bool faceRoute = false;
+        // Many middling lists cost Open CASCADE as much as a few long ones: what counts is
+        // their total.
+        std::size_t tessellated = 0;
         std::vector<std::size_t> placementLists;
         for (std::size_t i = 0; i < records.size(); ++i) {
             const Record& record = records[i];
-            const bool large = record.close - record.open > threshold;
+            const std::size_t size = record.close - record.open;
             if (record.type == kFace || record.type == kCoordinates) {
-                faceRoute = faceRoute || large;
+                tessellated += size;
                 if (record.type == kCoordinates) {
                     m_coordinates.emplace(record.id, i);
                 }
-            } else if (large && record.type == "SHAPE_REPRESENTATION") {
+            } else if (size > threshold && record.type == "SHAPE_REPRESENTATION") {
                 placementLists.push_back(i);
             }
         }
+        const bool faceRoute = tessellated > threshold;
         // The replacement parameters of the records Open CASCADE gets without their lists,
         // by record.
         std::map<std::size_t, std::string> replaced;
@@ -309,8 +314,13 @@ public:
             }
             for (int id : faceLists) {
                 const std::size_t index = m_coordinates.at(id);
-                const std::vector<std::string_view> parameters = Parameters(m_text, records[index]);
-                replaced[index] = std::string(parameters[0]) + ",1,((0.,0.,0.))";
+                const Record& record = records[index];
+                Cursor cursor(m_text.data() + record.open + 1, m_text.data() + record.close);
+                const char* first = cursor.At();
+                cursor.SkipParameter();
+                replaced[index] =
+                    std::string(first, static_cast<std::size_t>(cursor.At() - first)) +
+                    ",1,((0.,0.,0.))";
             }
         }
         if (!placementLists.empty()) {
@@ -365,34 +375,58 @@ private:
     // the geometric link. Errors as the model route words them.
     bool ReadFace(const std::vector<Record>& records, const Record& record, TessellatedFace& face,
                   std::string& placeholder, int& list) {
-        const std::string where = "triangulated face #" + std::to_string(record.id);
-        const std::vector<std::string_view> parameters = Parameters(m_text, record);
-        if (parameters.size() < 8) {
-            m_error = where + " has " + std::to_string(parameters.size()) + " parameters, not 8";
-            return false;
-        }
-        Cursor reference = CursorOf(parameters[1]);
-        const std::vector<double>* xyz = nullptr;
-        if (!reference.Reference(list) || !(xyz = Coordinates(records, list))) {
-            m_error = where + " names no coordinates list";
-            return false;
-        }
+        // One pass: the lists are read where they stand, the other parameters passed over.
+        Cursor cursor(m_text.data() + record.open + 1, m_text.data() + record.close);
+        std::string_view parameters[8];
         FaceLists lists;
-        Cursor pnindex = CursorOf(parameters[5]), strips = CursorOf(parameters[6]),
-               fans = CursorOf(parameters[7]), normals = CursorOf(parameters[3]);
-        if (!IntList(pnindex, lists.pnindex) || !IntLists(strips, lists.strips) ||
-            !IntLists(fans, lists.fans) || !Triples(normals, lists.normals, false)) {
-            m_error = where + " has a malformed point, strip, fan or normal list";
-            return false;
+        bool named = false, read = true;
+        for (int i = 0; i < 8 && read; ++i) {
+            const char* first = cursor.At();
+            switch (i) {
+            case 1:
+                named = cursor.Reference(list) && cursor.At() < m_text.data() + record.close &&
+                        (*cursor.At() == ',' || *cursor.At() == ')');
+                read = named || cursor.SkipParameter();
+                break;
+            case 3:
+                read = Triples(cursor, lists.normals, false);
+                break;
+            case 5:
+                read = IntList(cursor, lists.pnindex);
+                break;
+            case 6:
+                read = IntLists(cursor, lists.strips);
+                break;
+            case 7:
+                read = IntLists(cursor, lists.fans);
+                break;
+            default:
+                read = cursor.SkipParameter();
+            }
+            parameters[i] = std::string_view(first, static_cast<std::size_t>(cursor.At() - first));
+            read = read && (i == 7 || cursor.Eat(','));
         }
-        placeholder = std::string(parameters[0]) + "," + std::string(parameters[1]) + ",0,()," +
-                      std::string(parameters[4]) + ",(),(),()";
-        return BuildFace(record.id, lists, *xyz, face, m_error);
+        // The errors in the model route's order: the count, the coordinates, the lists.
+        const std::string where = "triangulated face #" + std::to_string(record.id);
+        const std::size_t count = read ? 8 : Parameters(m_text, record).size();
+        const std::vector<float>* xyz = named ? Coordinates(records, list) : nullptr;
+        if (count < 8) {
+            m_error = where + " has " + std::to_string(count) + " parameters, not 8";
+        } else if (!xyz) {
+            m_error = where + " names no coordinates list";
+        } else if (!read) {
+            m_error = where + " has a malformed point, strip, fan or normal list";
+        } else {
+            placeholder = std::string(parameters[0]) + "," + std::string(parameters[1]) + ",0,()," +
+                          std::string(parameters[4]) + ",(),(),()";
+            return BuildFace(record.id, lists, *xyz, face, m_error);
+        }
+        return false;
     }
 
     // COORDINATES_LIST(name, npoints, position_coords), read once however many faces use it;
     // null when id is no such list or the list is malformed.
-    const std::vector<double>* Coordinates(const std::vector<Record>& records, int id) {
+    const std::vector<float>* Coordinates(const std::vector<Record>& records, int id) {
         auto read = m_points.find(id);
         if (read != m_points.end()) {
             return &read->second;
@@ -401,10 +435,12 @@ private:
         if (found == m_coordinates.end()) {
             return nullptr;
         }
-        const std::vector<std::string_view> parameters = Parameters(m_text, records[found->second]);
-        std::vector<double> xyz;
-        Cursor points = parameters.size() == 3 ? CursorOf(parameters[2]) : Cursor(nullptr, nullptr);
-        if (parameters.size() != 3 || !Triples(points, xyz, true)) {
+        const Record& record = records[found->second];
+        Cursor cursor(m_text.data() + record.open + 1, m_text.data() + record.close);
+        std::vector<float> xyz;
+        if (!cursor.SkipParameter() || !cursor.Eat(',') || !cursor.SkipParameter() ||
+            !cursor.Eat(',') || !Triples(cursor, xyz, true) ||
+            cursor.At() != m_text.data() + record.close) {
             return nullptr;
         }
         return &m_points.emplace(id, std::move(xyz)).first->second;
@@ -446,10 +482,10 @@ private:
         return true;
     }
 
-    const std::string& m_text;
+    std::string_view m_text;
     std::string& m_error;
     std::unordered_map<int, std::size_t> m_coordinates; // record index by number
-    std::unordered_map<int, std::vector<double>> m_points;
+    std::unordered_map<int, std::vector<float>> m_points;
 };
 
 } // namespace
@@ -457,18 +493,12 @@ private:
 bool LargeLists::Read(const std::string& path, std::size_t threshold, std::string& error) {
     m_faces.clear();
     m_copy.clear();
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file) {
-        error = "cannot open it";
-        return false;
-    }
-    std::string text(static_cast<std::size_t>(file.tellg()), '\0');
-    file.seekg(0);
-    if (!file.read(&text[0], static_cast<std::streamsize>(text.size()))) {
+    FileText text;
+    if (!text.Open(path)) {
         error = "cannot read it";
         return false;
     }
-    return Reader(text, error).Read(threshold, m_faces, m_copy);
+    return Reader(text.Text(), error).Read(threshold, m_faces, m_copy);
 }
 
 IFSelect_ReturnStatus LargeLists::Parse(STEPControl_Reader& reader, const std::string& path) {

@@ -3,7 +3,8 @@
 // The large lists of a STEP file, read from its text by a reader of our own in one pass, so
 // that Open CASCADE never parses them: its parser builds a list argument in time that grows
 // with the square of the list's length (one triangulated face of a million triangles takes
-// minutes). When a triangulated face or a coordinates list is larger than a threshold, every
+// minutes, and a thousand faces of two thousand each half a minute). When the triangulated
+// faces and coordinates lists of a file together are larger than a threshold, every
 // COMPLEX_TRIANGULATED_FACE of the file is read here, and Open CASCADE is handed a copy of the
 // file in which those faces keep their name, coordinates list and geometric link but not their
 // lists, and the coordinates lists only they use hold one point. A shape representation whose
@@ -24,7 +25,8 @@ namespace step {
 
 class LargeLists {
 public:
-    // A record's text above this size (in bytes) makes the file take this route.
+    // The size (in bytes) of text above which the file's faces, or a shape representation's
+    // placements, take this route.
     static constexpr std::size_t kThreshold = 64 * 1024;
 
     // Reads path's text; with a threshold of 0 every file takes the route (the tests compare

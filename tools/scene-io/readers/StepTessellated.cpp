@@ -1,5 +1,6 @@
 #include "readers/StepTessellated.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -20,6 +21,8 @@
 #include <StepVisual_TessellatedGeometricSet.hxx>
 #include <TColStd_HSequenceOfInteger.hxx>
 #include <TColgp_HArray1OfXYZ.hxx>
+
+#include "readers/StepFileText.h"
 
 namespace velmscene {
 namespace step {
@@ -72,7 +75,7 @@ bool IntLists(const Handle(Interface_UndefinedContent) & content, int param,
 
 // A list of real triples (the normals).
 bool Triples(const Handle(Interface_UndefinedContent) & content, int param,
-             std::vector<double>& values) {
+             std::vector<float>& values) {
     values.clear();
     Handle(Undefined) outer = SubList(content, param);
     if (outer.IsNull()) {
@@ -89,7 +92,8 @@ bool Triples(const Handle(Interface_UndefinedContent) & content, int param,
             if (type != Interface_ParamReal && type != Interface_ParamInteger) {
                 return false;
             }
-            values.push_back(std::atof(triple->UndefinedContent()->ParamValue(k)->ToCString()));
+            values.push_back(static_cast<float>(
+                std::atof(triple->UndefinedContent()->ParamValue(k)->ToCString())));
         }
     }
     return true;
@@ -131,10 +135,11 @@ bool ReadFace(const Handle(Undefined) & entity, int fileId, TessellatedFace& fac
         error = where + " has a malformed point, strip, fan or normal list";
         return false;
     }
-    std::vector<double> xyz;
+    std::vector<float> xyz;
     xyz.reserve(3 * static_cast<std::size_t>(points.Length()));
     for (const gp_XYZ& p : points) {
-        xyz.insert(xyz.end(), {p.X(), p.Y(), p.Z()});
+        xyz.insert(xyz.end(), {static_cast<float>(p.X()), static_cast<float>(p.Y()),
+                               static_cast<float>(p.Z())});
     }
     return BuildFace(fileId, lists, xyz, face, error);
 }
@@ -167,9 +172,9 @@ void ReadGroup(const Handle(Undefined) & entity, int fileId,
 std::map<std::string, std::map<int, std::vector<int>>>
 RecordReferences(const std::string& path, const std::vector<std::string>& types) {
     std::map<std::string, std::map<int, std::vector<int>>> records;
-    std::ifstream file(path, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(file)),
-                           std::istreambuf_iterator<char>());
+    FileText file;
+    file.Open(path);
+    const std::string_view text = file.Text();
     for (const std::string& type : types) {
         const std::string keyword = "=" + type + "(";
         for (std::size_t at = text.find(keyword); at != std::string::npos;
@@ -178,14 +183,14 @@ RecordReferences(const std::string& path, const std::vector<std::string>& types)
             if (hash == std::string::npos) {
                 continue;
             }
-            std::vector<int>& references = records[type][std::atoi(text.c_str() + hash + 1)];
+            std::vector<int>& references = records[type][std::atoi(text.data() + hash + 1)];
             bool quoted = false;
             for (std::size_t i = at + keyword.size(); i < text.size() && (quoted || text[i] != ';');
                  ++i) {
                 if (text[i] == '\'') {
                     quoted = !quoted;
                 } else if (!quoted && text[i] == '#') {
-                    references.push_back(std::atoi(text.c_str() + i + 1));
+                    references.push_back(std::atoi(text.data() + i + 1));
                 }
             }
         }
@@ -279,11 +284,11 @@ void AppendFanTriangles(const std::vector<int>& fan, std::vector<int>& triangles
     }
 }
 
-bool BuildFace(int fileId, const FaceLists& lists, const std::vector<double>& xyz,
+bool BuildFace(int fileId, const FaceLists& lists, const std::vector<float>& xyz,
                TessellatedFace& face, std::string& error) {
     const std::string where = "triangulated face #" + std::to_string(fileId);
     const std::vector<int>& pnindex = lists.pnindex;
-    const std::vector<double>& normals = lists.normals;
+    const std::vector<float>& normals = lists.normals;
     const int points = static_cast<int>(xyz.size() / 3);
     const int localCount = pnindex.empty() ? points : static_cast<int>(pnindex.size());
     const std::size_t normalCount = normals.size() / 3;
@@ -292,7 +297,18 @@ bool BuildFace(int fileId, const FaceLists& lists, const std::vector<double>& xy
                 std::to_string(localCount) + " points";
         return false;
     }
+    // Sized once: a face may hold millions of triangles.
+    std::size_t corners = 0;
+    for (const std::vector<std::vector<int>>* runs : {&lists.strips, &lists.fans}) {
+        for (const std::vector<int>& run : *runs) {
+            corners += run.size() > 2 ? 3 * (run.size() - 2) : 0;
+        }
+    }
+    const std::size_t vertices = std::min(corners, static_cast<std::size_t>(localCount));
+    face.xyz.reserve(3 * vertices);
+    face.normals.reserve(normalCount > 0 ? 3 * vertices : 0);
     std::vector<int> local; // local point numbers (from 1), three per triangle
+    local.reserve(corners);
     for (const std::vector<int>& strip : lists.strips) {
         AppendStripTriangles(strip, local);
     }
@@ -319,9 +335,8 @@ bool BuildFace(int fileId, const FaceLists& lists, const std::vector<double>& xy
                 return false;
             }
             vertex = static_cast<int>(face.xyz.size() / 3);
-            const double* p = &xyz[3 * static_cast<std::size_t>(coordinate - 1)];
-            face.xyz.insert(face.xyz.end(), {static_cast<float>(p[0]), static_cast<float>(p[1]),
-                                             static_cast<float>(p[2])});
+            const float* p = &xyz[3 * static_cast<std::size_t>(coordinate - 1)];
+            face.xyz.insert(face.xyz.end(), p, p + 3);
             if (normalCount > 0) {
                 const std::size_t n = normalCount == 1 ? 0 : static_cast<std::size_t>(point - 1);
                 face.normals.insert(face.normals.end(), {static_cast<float>(normals[3 * n]),

@@ -65,17 +65,18 @@ void AppendFanTriangles(const std::vector<int>& fan, std::vector<int>& triangles
 // The lists of a COMPLEX_TRIANGULATED_FACE(name, coordinates, pnmax, normals, geometric_link,
 // pnindex, triangle_strips, triangle_fans) as the file gives them. Strips and fans number the
 // points of pnindex (from 1), or the coordinates themselves when pnindex is empty; normals
-// (xyz each) are one per point of pnindex, or a single one for the whole face.
+// (xyz each) are one per point of pnindex, or a single one for the whole face. Numbers are
+// kept as the floats the face is made of.
 struct FaceLists {
     std::vector<int> pnindex;
     std::vector<std::vector<int>> strips, fans;
-    std::vector<double> normals;
+    std::vector<float> normals;
 };
 
 // The face of entity #fileId from its lists over its coordinates list (xyz per point, numbered
 // from 1): only the points its triangles use become vertices, in the order of first use. False,
 // with error naming the face, when a number or a count is wrong.
-bool BuildFace(int fileId, const FaceLists& lists, const std::vector<double>& xyz,
+bool BuildFace(int fileId, const FaceLists& lists, const std::vector<float>& xyz,
                TessellatedFace& face, std::string& error);
 
 // Reads what the model holds. The file's own text is consulted only for the references Open
