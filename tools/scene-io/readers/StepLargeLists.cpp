@@ -29,9 +29,9 @@ struct Record {
     std::size_t open = 0, close = 0;
 };
 
-// The records of the data section, in the file's order; quoted texts and comments skipped.
-std::vector<Record> Records(std::string_view text) {
-    std::vector<Record> records;
+// Visits the records of the data section in the file's order; quoted texts and comments
+// skipped.
+template <class Visit> void ForEachRecord(std::string_view text, Visit visit) {
     std::size_t at = text.find("DATA;");
     const std::size_t size = text.size();
     while (at != std::string::npos && at < size) {
@@ -88,11 +88,27 @@ std::vector<Record> Records(std::string_view text) {
         --record.close;
         if (entity && record.id > 0 && record.open < size && text[record.open] == '(' &&
             record.close > record.open && text[record.close] == ')') {
-            records.push_back(record);
+            visit(record);
         }
         at = end + 1;
     }
-    return records;
+}
+
+// Visits the entity references of a record's parameters, quoted texts skipped.
+template <class Visit>
+void ForEachReference(std::string_view text, const Record& record, Visit visit) {
+    bool quoted = false;
+    const char* end = text.data() + record.close;
+    for (const char* at = text.data() + record.open; at < end; ++at) {
+        if (*at == '\'') {
+            quoted = !quoted;
+        } else if (!quoted && *at == '#') {
+            int id = 0;
+            if (std::from_chars(at + 1, end, id).ec == std::errc()) {
+                visit(id);
+            }
+        }
+    }
 }
 
 // Reads the parameters of one record, front to back.
@@ -268,23 +284,29 @@ public:
     Reader(std::string_view text, std::string& error) : m_text(text), m_error(error) {}
 
     bool Read(std::size_t threshold, std::map<int, TessellatedFace>& faces, std::string& copy) {
-        const std::vector<Record> records = Records(m_text);
+        // Only the records the route may read or rewrite are kept: a large file holds
+        // millions of others.
+        std::vector<Record> records;
+        std::unordered_set<int> placements; // the axis placements' numbers
         // Many middling lists cost Open CASCADE as much as a few long ones: what counts is
         // their total.
         std::size_t tessellated = 0;
         std::vector<std::size_t> placementLists;
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            const Record& record = records[i];
+        ForEachRecord(m_text, [&](const Record& record) {
             const std::size_t size = record.close - record.open;
             if (record.type == kFace || record.type == kCoordinates) {
                 tessellated += size;
                 if (record.type == kCoordinates) {
-                    m_coordinates.emplace(record.id, i);
+                    m_coordinates.emplace(record.id, records.size());
                 }
+                records.push_back(record);
+            } else if (record.type == "AXIS2_PLACEMENT_3D") {
+                placements.insert(record.id);
             } else if (size > threshold && record.type == "SHAPE_REPRESENTATION") {
-                placementLists.push_back(i);
+                placementLists.push_back(records.size());
+                records.push_back(record);
             }
-        }
+        });
         const bool faceRoute = tessellated > threshold;
         // The replacement parameters of the records Open CASCADE gets without their lists,
         // by record.
@@ -305,13 +327,11 @@ public:
                 faceLists.insert(list);
             }
             // A coordinates list something else uses (a curve set, say) stays whole.
-            for (const Record& record : records) {
+            ForEachRecord(m_text, [&](const Record& record) {
                 if (record.type != kFace && record.type != kCoordinates) {
-                    for (int id : References(record)) {
-                        faceLists.erase(id);
-                    }
+                    ForEachReference(m_text, record, [&](int id) { faceLists.erase(id); });
                 }
-            }
+            });
             for (int id : faceLists) {
                 const std::size_t index = m_coordinates.at(id);
                 const Record& record = records[index];
@@ -323,16 +343,10 @@ public:
                     ",1,((0.,0.,0.))";
             }
         }
-        if (!placementLists.empty()) {
-            std::unordered_map<int, std::string_view> types;
-            for (const Record& record : records) {
-                types.emplace(record.id, record.type);
-            }
-            for (std::size_t index : placementLists) {
-                std::string placeholder;
-                if (OnlyPlacements(records[index], types, placeholder)) {
-                    replaced[index] = placeholder;
-                }
+        for (std::size_t index : placementLists) {
+            std::string placeholder;
+            if (OnlyPlacements(records[index], placements, placeholder)) {
+                replaced[index] = placeholder;
             }
         }
         if (replaced.empty()) {
@@ -351,25 +365,6 @@ public:
     }
 
 private:
-    // The entity references of a record's parameters, quoted texts skipped.
-    std::vector<int> References(const Record& record) const {
-        std::vector<int> references;
-        bool quoted = false;
-        const char* end = m_text.data() + record.close;
-        for (const char* at = m_text.data() + record.open; at < end; ++at) {
-            if (*at == '\'') {
-                quoted = !quoted;
-            } else if (!quoted && *at == '#') {
-                int id = 0;
-                const std::from_chars_result read = std::from_chars(at + 1, end, id);
-                if (read.ec == std::errc()) {
-                    references.push_back(id);
-                }
-            }
-        }
-        return references;
-    }
-
     // COMPLEX_TRIANGULATED_FACE(name, coordinates, pnmax, normals, geometric_link, pnindex,
     // triangle_strips, triangle_fans); the placeholder keeps the name, the coordinates list and
     // the geometric link. Errors as the model route words them.
@@ -448,8 +443,7 @@ private:
 
     // SHAPE_REPRESENTATION(name, items, context_of_items) whose items are axis placements and
     // nothing else: the placeholder keeps the first.
-    bool OnlyPlacements(const Record& record,
-                        const std::unordered_map<int, std::string_view>& types,
+    bool OnlyPlacements(const Record& record, const std::unordered_set<int>& placements,
                         std::string& placeholder) const {
         const std::vector<std::string_view> parameters = Parameters(m_text, record);
         if (parameters.size() != 3) {
@@ -466,8 +460,7 @@ private:
             if (!items.Reference(id)) {
                 return false;
             }
-            auto type = types.find(id);
-            if (type == types.end() || type->second != "AXIS2_PLACEMENT_3D") {
+            if (!placements.count(id)) {
                 return false;
             }
             if (first.empty()) {
