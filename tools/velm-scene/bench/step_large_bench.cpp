@@ -5,19 +5,15 @@
 // that reads the file once, above one that reads nothing) per triangle or placement. Open
 // CASCADE alone is run where it ends in reasonable time (its parser and its transfer grow with
 // the square of a list's length and of an assembly's placements). Prints the ratios after the
-// runs, of the median processor times. The files are written to the temporary directory and
-// removed.
+// runs, of the median processor times. Each peak is taken in a fresh run of this program. The
+// files are written to the temporary directory and removed.
 //
 //   velm_step_large_bench [benchmark flags]
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <STEPCAFControl_Reader.hxx>
 #include <TDocStd_Document.hxx>
@@ -73,20 +69,35 @@ bool ReadWithOpenCascade(const std::string& path) {
     return transferred;
 }
 
-// The peak resident size in bytes of a child process that runs read once; -1 on failure.
-long long PeakOf(const std::function<bool()>& read) {
+// The peak resident size of this process, in bytes (the kernel's high-water mark, which a
+// new program starts afresh); -1 when unknown.
+long long OwnPeak() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    long long kilobytes = -1;
+    char line[256];
+    while (status && std::fgets(line, sizeof line, status)) {
+        if (std::sscanf(line, "VmHWM: %lld kB", &kilobytes) == 1) {
+            break;
+        }
+    }
+    if (status) {
+        std::fclose(status);
+    }
+    return kilobytes < 0 ? -1 : kilobytes * 1024;
+}
+
+// The peak resident size in bytes of a fresh run of this program that reads path once with
+// the reader or Open CASCADE, or reads nothing for an empty path; -1 on failure.
+long long PeakOf(const std::string& path, bool openCascade) {
     std::fflush(stdout);
-    const pid_t child = fork();
-    if (child == 0) {
-        _exit(read() ? 0 : 1);
+    const std::string command = std::string("/proc/self/exe --read-once ") +
+                                (openCascade ? "opencascade" : "reader") + " '" + path + "'";
+    std::FILE* child = popen(command.c_str(), "r");
+    long long peak = -1;
+    if (!child || std::fscanf(child, "%lld", &peak) != 1) {
+        peak = -1;
     }
-    int status = 0;
-    struct rusage usage;
-    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
-        return -1;
-    }
-    return static_cast<long long>(usage.ru_maxrss) * 1024;
+    return child && pclose(child) == 0 ? peak : -1;
 }
 
 void Run(benchmark::State& state, const std::string& file, bool openCascade) {
@@ -94,8 +105,8 @@ void Run(benchmark::State& state, const std::string& file, bool openCascade) {
     const auto read = [&] {
         return openCascade ? ReadWithOpenCascade(input.path) : ReadWithReader(input.path);
     };
-    static const long long floor = PeakOf([] { return true; });
-    const long long peak = PeakOf(read);
+    static const long long floor = PeakOf("", false);
+    const long long peak = PeakOf(input.path, openCascade);
     double seconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -144,6 +155,14 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--read-once") {
+        const std::string path = argv[3];
+        const bool read =
+            path.empty() || (std::string(argv[2]) == "opencascade" ? ReadWithOpenCascade(path)
+                                                                   : ReadWithReader(path));
+        std::printf("%lld\n", OwnPeak());
+        return read ? 0 : 1;
+    }
     benchmark::Initialize(&argc, argv);
     const struct {
         const char* name;
