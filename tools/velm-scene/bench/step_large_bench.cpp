@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <unistd.h>
 
 #include <STEPCAFControl_Reader.hxx>
 #include <TDocStd_Document.hxx>
@@ -35,8 +36,13 @@ struct File {
 
 std::map<std::string, File> g_files;
 
+std::string g_self; // this program, run again for each peak
+
+// Unique to the run, so that two runs side by side do not share files.
 std::string Scratch(const std::string& name) {
-    return (fs::temp_directory_path() / ("velm-step-large-" + name + ".stp")).string();
+    return (fs::temp_directory_path() /
+            ("velm-step-large-" + std::to_string(getpid()) + "-" + name + ".stp"))
+        .string();
 }
 
 bool ReadWithReader(const std::string& path) {
@@ -90,7 +96,7 @@ long long OwnPeak() {
 // the reader or Open CASCADE, or reads nothing for an empty path; -1 on failure.
 long long PeakOf(const std::string& path, bool openCascade) {
     std::fflush(stdout);
-    const std::string command = std::string("/proc/self/exe --read-once ") +
+    const std::string command = "'" + g_self + "' --read-once " +
                                 (openCascade ? "opencascade" : "reader") + " '" + path + "'";
     std::FILE* child = popen(command.c_str(), "r");
     long long peak = -1;
@@ -164,6 +170,7 @@ int main(int argc, char** argv) {
         return read ? 0 : 1;
     }
     benchmark::Initialize(&argc, argv);
+    g_self = fs::read_symlink("/proc/self/exe").string();
     const struct {
         const char* name;
         long long units;
