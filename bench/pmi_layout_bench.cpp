@@ -121,6 +121,16 @@ long PageFaults() {
 #endif
 }
 
+// Bytes in use on the heap (0 where glibc's figures are not at hand).
+long long HeapBytesInUse() {
+#if defined(__GLIBC__)
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long long>(info.uordblks + info.hblkhd);
+#else
+    return 0;
+#endif
+}
+
 // The first GetTextCount of every body, timed; the number of texts it reported.
 int LayOut(std::vector<VELMDefaultVisualizationPMIBodyHandle>& bodies) {
     int texts = 0;
@@ -140,14 +150,17 @@ void FirstGetTextCount(benchmark::State& state, Heap heap) {
         LayOut(earlier); // untimed: leaves the pages a layout of as many bodies takes
     }
     long faults = 0;
+    long long kept = 0;
     for (auto _ : state) {
         PrepareHeap(heap);
         std::vector<VELMDefaultVisualizationPMIBodyHandle> bodies = NewAnnotations(count);
+        const long long bytesBefore = HeapBytesInUse();
         const long faultsBefore = PageFaults();
         auto start = std::chrono::steady_clock::now();
         const int texts = LayOut(bodies);
         auto stop = std::chrono::steady_clock::now();
         faults += PageFaults() - faultsBefore;
+        kept += HeapBytesInUse() - bytesBefore;
         benchmark::DoNotOptimize(texts);
         if (texts != 4 * count) {
             state.SkipWithError("a frame text was not laid out");
@@ -158,6 +171,10 @@ void FirstGetTextCount(benchmark::State& state, Heap heap) {
     state.counters["per_body"] = benchmark::Counter(static_cast<double>(count),
                                                     benchmark::Counter::kIsIterationInvariantRate |
                                                         benchmark::Counter::kInvert);
+    // What the layout leaves with each body (its new texts and their parts), in bytes.
+    state.counters["bytes_kept_per_body"] =
+        static_cast<double>(kept) /
+        (static_cast<double>(count) * static_cast<double>(state.iterations()));
     state.counters["page_faults_per_body"] =
         static_cast<double>(faults) /
         (static_cast<double>(count) * static_cast<double>(state.iterations()));

@@ -1,6 +1,7 @@
 // Runs the user guide's reader and writer on one exporter and checks that the writer sees what
 // the reader wrote: the plate's face placed 100 along x, its triangles as vertex numbers, the
-// note's text, the view and the capture. Exit status 0 when all of it holds.
+// note's text, the view and the capture, and the document's unit. Exit status 0 when all of
+// it holds.
 #include <cstdio>
 
 #include "Guide.h"
@@ -8,6 +9,18 @@
 namespace {
 
 int g_failures = 0;
+
+// [exporter]
+// An exporter belongs to a document, which must outlive it: declared first, the document is
+// made before the exporter and destroyed after it. The document carries the model's length
+// unit, which the exporter reports to its consumers.
+struct Model {
+    Model() { document.SetUnit(VELM_UNIT_MILLIMETER); }
+
+    VELMDocument document;
+    VELMDefaultVisualizationExporter exporter{document};
+};
+// [exporter]
 
 void Check(bool holds, const char* what) {
     if (!holds) {
@@ -19,9 +32,12 @@ void Check(bool holds, const char* what) {
 } // namespace
 
 int main() {
-    VELMDocument document;
-    VELMDefaultVisualizationExporter exporter(document);
+    Model model;
+    VELMDefaultVisualizationExporter& exporter = model.exporter;
     Check(guide::ReadPlate(exporter).IsSuccess(), "the reader's side was refused");
+    VELMUnit unit = VELM_UNIT_NONE;
+    Check(exporter.GetVisualizationUnit(unit).IsSuccess() && unit == VELM_UNIT_MILLIMETER,
+          "the exporter does not report the document's millimetres");
 
     guide::WrittenScene scene;
     Check(guide::WriteScene(exporter, scene).IsSuccess(), "the writer found no scene");

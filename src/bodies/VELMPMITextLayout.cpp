@@ -115,6 +115,10 @@ void VELMDefaultVisualizationPMIBody::ResolveText() const {
             dropAppended();
         }
     }
+    // The frame lines serve the layout only, and it never runs again: their storage goes now
+    // (swapped out, since clearing keeps it) rather than staying with every annotation.
+    VELMDynamicArray<VELMVisualizationLineSegment> released;
+    released.Swap(m_lineSegments);
 }
 
 std::uint16_t VELMDefaultVisualizationPMIBody::GetSeparatorChar() const {

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "TestSupport.h"
 #include "VELMVisualizationRep.h"
@@ -345,4 +350,51 @@ TEST(PMILayout, ReplacedTextIsReleasedAndEveryNewObjectWithTheBody) {
     EXPECT_EQ(placement->GetReferenceCount(), 2u) << "the caller and the first source";
     EXPECT_EQ(font->GetReferenceCount(), 2u);
 }
+
+#if defined(__GLIBC__)
+// Bytes in use on glibc's heap, or -1 where that heap is not the one in use (a sanitizer's or
+// a checker's allocator, which glibc's figures do not see).
+long long HeapBytesInUse() {
+    const auto inUse = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return static_cast<long long>(info.uordblks + info.hblkhd);
+    };
+    const long long before = inUse();
+    // Kept in a volatile so that the compiler cannot leave the allocation out.
+    void* volatile probe = std::malloc(1 << 16);
+    const long long during = inUse();
+    std::free(probe);
+    return during - before >= (1 << 16) ? inUse() : -1;
+}
+#endif
+
+// The frame lines are looked for among all of a body's wires and serve the layout alone: once it
+// has run, their room goes with it, however many wires the body has.
+TEST(PMILayout, KeepsNoRoomForFrameLinesAfterItRuns) {
+#if defined(__GLIBC__)
+    VELMDefaultVisualizationPMIBodyHandle body(new VELMDefaultVisualizationPMIBody);
+    AddFourLineFrame(*body);
+    constexpr int kLeaders = 2000;
+    for (int i = 0; i < kLeaders; ++i) {
+        const float x = static_cast<float>(40 + i);
+        body->AddWire(NewLine({x, 0, 0}, {x + 3, 4, 0})); // slanted: never a cell border
+    }
+    body->AddText(NewText("A" SEP "B" SEP "C", NewPlacement({1, 1, 0}, kAlongX, kUpZ)));
+    const long long before = HeapBytesInUse();
+    if (before < 0) {
+        GTEST_SKIP() << "glibc's heap is not the allocator in use";
+    }
+    int count = 0;
+    ASSERT_EQ(body->GetTextCount(count), VELM_RESULT_SUCCESS);
+    ASSERT_EQ(count, 3);
+    const long long added = HeapBytesInUse() - before;
+    // Room for a segment of every wire is what the search reserves; the two new texts and their
+    // parts are a small fraction of it.
+    EXPECT_LT(added, static_cast<long long>(kLeaders * sizeof(VELMVisualizationLineSegment)) / 8)
+        << added << " bytes kept after the layout";
+#else
+    GTEST_SKIP() << "measured on glibc's heap only";
+#endif
+}
+
 } // namespace

@@ -94,7 +94,7 @@ int Bench(int argc, char** argv) {
                 std::unique_ptr<aiScene> written;
                 if (built && visualization.exporter.GetSceneRoot(root).IsSuccess() &&
                     Bake(*root, error)) {
-                    written = ToAssimpScene(visualization.exporter, losses, error);
+                    written = ToAssimpScene(visualization.exporter, format, losses, error);
                 }
                 if (!written) {
                     std::fprintf(stderr, "velm-scene: %s\n", error.c_str());

@@ -28,6 +28,7 @@ const char kHelp[] =
     "       velm-scene bench FILE [--format glb|gltf|obj|stl|ply] [--repeat N]\n"
     "       velm-scene view FILE --html OUT.html [--allow-loss]\n"
     "       velm-scene --help\n"
+    "       velm-scene --version\n"
     "\n"
     "import FILE    reads FILE (.stp and .step through Open CASCADE, any other format that\n"
     "               assimp reads) into a visualization and prints its tree: each node with\n"
@@ -51,6 +52,7 @@ const char kHelp[] =
     "               in any browser, offline: its views, captures, annotations and tree\n"
     "  --html OUT   the page to write (also import's --export OUT.html)\n"
     "--help         prints this text\n"
+    "--version      prints the version (that of the SceneIO library it runs on)\n"
     "\n"
     "exit codes: 0 done, 1 bad usage, 2 the file cannot be read, 3 the visualization cannot\n"
     "be built, baked or written, 4 data left out without --allow-loss\n";
@@ -212,6 +214,10 @@ int main(int argc, char** argv) {
     const std::string command = argc >= 2 ? argv[1] : "";
     if (command == "--help" || command == "-h" || command == "help") {
         std::fputs(kHelp, stdout);
+        return kDone;
+    }
+    if (command == "--version") {
+        std::printf("velm-scene %s\n", velmscene::Version());
         return kDone;
     }
     for (int i = 2; i < argc; ++i) {

@@ -8,8 +8,10 @@
 
 #include <assimp/Importer.hpp>
 #include <assimp/camera.h>
+#include <assimp/commonMetaData.h>
 #include <assimp/material.h>
 #include <assimp/mesh.h>
+#include <assimp/metadata.h>
 #include <assimp/postprocess.h>
 
 namespace velmscene {
@@ -223,7 +225,8 @@ aiMatrix4x4 WorldOf(const aiNode* node) {
 class Builder {
 public:
     Builder(const aiScene& scene, Losses& losses, std::string& error)
-        : m_scene(scene), m_losses(losses), m_error(error) {}
+        : m_scene(scene), m_losses(losses), m_error(error),
+          m_turn(HandsOverYUp(scene) ? YUpToZUp() : aiMatrix4x4()) {}
 
     bool Run(Visualization& into) {
         m_meshes.resize(m_scene.mNumMeshes);
@@ -241,12 +244,17 @@ public:
         }
         VELMDefaultVisualizationSceneGraphNodeHandle root(NewNode());
         VELMDefaultVisualizationSceneGraphNodeHandle geometry(NewNode());
-        if (!root || !geometry ||
+        VELMDefaultVisualizationTransformHandle turn(
+            new (std::nothrow) VELMDefaultVisualizationTransform(ToVisualizationTransform(m_turn)));
+        if (!root || !geometry || !turn ||
             root->SetName(VELMVisualizationSceneGraphNode::VELM_VIS_NODE_ROOT).IsFailure() ||
             geometry->SetName(VELMVisualizationSceneGraphNode::VELM_VIS_NODE_GEOMETRY)
                 .IsFailure() ||
             root->AddChild(geometry).IsFailure()) {
             return Fail("out of memory for the root nodes");
+        }
+        if (!m_turn.IsIdentity()) {
+            geometry->SetTransform(turn);
         }
         if (m_scene.mRootNode) {
             VELMDefaultVisualizationSceneGraphNodeHandle top = Mirror(*m_scene.mRootNode);
@@ -420,7 +428,7 @@ private:
             const aiCamera& source = *m_scene.mCameras[c];
             const aiNode* node =
                 m_scene.mRootNode ? m_scene.mRootNode->FindNode(source.mName) : nullptr;
-            const aiMatrix4x4 world = WorldOf(node);
+            const aiMatrix4x4 world = m_turn * WorldOf(node);
             const aiMatrix3x3 turn(world);
             const aiVector3D eye = world * source.mPosition;
             const aiVector3D look = turn * source.mLookAt;
@@ -468,11 +476,36 @@ private:
     const aiScene& m_scene;
     Losses& m_losses;
     std::string& m_error;
+    // What stands the file's world up in the model's (identity for a Z-up file).
+    const aiMatrix4x4 m_turn;
     std::vector<SharedMeshData> m_meshes;
     std::vector<VELMDefaultVisualizationColorHandle> m_colors;
 };
 
 } // namespace
+
+bool HandsOverYUp(const aiScene& scene) {
+    if (!scene.mMetaData) {
+        return false;
+    }
+    std::int32_t axis = 0;
+    if (scene.mMetaData->Get("UpAxis", axis)) {
+        return axis == 1;
+    }
+    aiString format;
+    if (!scene.mMetaData->Get(AI_METADATA_SOURCE_FORMAT, format)) {
+        return false;
+    }
+    const std::string name = format.C_Str();
+    return name == "glTF2 Importer" || name == "glTF Importer" || name == "Collada Importer";
+}
+
+aiMatrix4x4 YUpToZUp() {
+    return aiMatrix4x4(1, 0, 0, 0,  //
+                       0, 0, -1, 0, //
+                       0, 1, 0, 0,  //
+                       0, 0, 0, 1);
+}
 
 unsigned int ImportFlags() {
     return aiProcess_ValidateDataStructure | aiProcess_Triangulate | aiProcess_GenSmoothNormals;

@@ -25,6 +25,14 @@ unsigned int ImportFlags();
 // upper-left 3x3 and t is A's last column. A projective last row is dropped.
 VELMDefaultVisualizationTransform ToVisualizationTransform(const aiMatrix4x4& matrix);
 
+// The model's world is Z up, as CAD's is. True when assimp hands the scene over Y up: glTF
+// files (Y up by definition), Collada files (assimp turns them Y up itself) and any scene whose
+// metadata names Y as its up axis (FBX).
+bool HandsOverYUp(const aiScene& scene);
+
+// The quarter turn about x that stands a Y-up world up as Z up: (x, y, z) to (x, -z, y).
+aiMatrix4x4 YUpToZUp();
+
 // Builds Root / Geometry / <the file's node tree> and hands it to into.exporter, with a view
 // and a capture per camera. Each file node becomes a node of the same name with its transform;
 // of its meshes, the triangles become one mesh body with one mesh per mesh reference, the
@@ -32,7 +40,8 @@ VELMDefaultVisualizationTransform ToVisualizationTransform(const aiMatrix4x4& ma
 // body of point sets. A file node that has both children and meshes keeps its bodies on a
 // first child named VELM_VIS_NODE_MESH that has no transform (a node of the library holds
 // children or bodies, not both); writers fold such a child back into its parent. What the
-// visualization cannot hold (texture coordinates, animations, ...) is counted in losses.
+// visualization cannot hold (texture coordinates, animations, ...) is counted in losses. A scene
+// handed over Y up is stood up as Z up by Geometry's transform, its cameras turned with it.
 // False, with error, when memory runs out or a setter refuses.
 bool BuildVisualization(const aiScene& scene, Visualization& into, Losses& losses,
                         std::string& error);

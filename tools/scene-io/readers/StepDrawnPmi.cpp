@@ -72,6 +72,53 @@ void KindOfDrawn(const std::string& name, const VELMString*& branch, const VELMS
     kind = &Node::VELM_VIS_NODE_UNDEFINED;
 }
 
+// A text of the file: its string at its anchor, direction and normal, its height as the font's.
+VELMDefaultVisualizationTextHandle NewDrawnText(const DrawnText& drawn,
+                                                VELMVisualizationColor* color) {
+    VELMDefaultVisualizationTextPropertiesHandle properties(
+        new (std::nothrow) VELMDefaultVisualizationTextProperties);
+    VELMDefaultVisualizationTextHandle text(new (std::nothrow) VELMDefaultVisualizationText);
+    if (!properties || !text) {
+        return VELMDefaultVisualizationTextHandle();
+    }
+    float anchor[3], direction[3], normal[3];
+    for (int k = 0; k < 3; ++k) {
+        anchor[k] = static_cast<float>(drawn.anchor[k]);
+        direction[k] = static_cast<float>(drawn.direction[k]);
+        normal[k] = static_cast<float>(drawn.normal[k]);
+    }
+    if (properties->SetTextProperties(anchor, direction, normal).IsFailure()) {
+        return VELMDefaultVisualizationTextHandle();
+    }
+    if (drawn.height > 0) {
+        VELMDefaultVisualizationFontHandle font(new (std::nothrow) VELMDefaultVisualizationFont);
+        if (!font || font->SetTextHeight(static_cast<float>(drawn.height)).IsFailure() ||
+            properties
+                ->SetFont(
+                    VELMVisualizationFontHandle(static_cast<VELMDefaultVisualizationFont*>(font)))
+                .IsFailure()) {
+            return VELMDefaultVisualizationTextHandle();
+        }
+    }
+    if (text->SetText(VELMString(drawn.string.c_str()), properties, color, nullptr).IsFailure()) {
+        return VELMDefaultVisualizationTextHandle();
+    }
+    return text;
+}
+
+// Marks the node hidden; false when memory runs out.
+bool SetHidden(VELMDefaultVisualizationSceneGraphNode& node) {
+    VELMDefaultVisualizationAttributesHandle attributes(new (std::nothrow)
+                                                            VELMDefaultVisualizationAttributes);
+    VELMDefaultVisualizationHiddenHandle hidden(new (std::nothrow) VELMDefaultVisualizationHidden);
+    return attributes && hidden && hidden->SetHidden(true).IsSuccess() &&
+           attributes
+               ->SetHidden(VELMVisualizationHiddenHandle(
+                   static_cast<VELMDefaultVisualizationHidden*>(hidden)))
+               .IsSuccess() &&
+           node.SetAttributes(attributes).IsSuccess();
+}
+
 } // namespace
 
 std::string DrawnPID(int fileId) {
@@ -80,14 +127,15 @@ std::string DrawnPID(int fileId) {
 
 bool BuildDrawnPmi(const TessellatedContent& content, PmiBranches& branches, PmiCounts& counts,
                    ColorCache& colors) {
-    for (const TessellatedAnnotation& annotation : content.annotations) {
+    for (const DrawnAnnotation& annotation : content.annotations) {
         const VELMString* branch = nullptr;
         const VELMString* kind = nullptr;
-        KindOfDrawn(annotation.name, branch, kind);
+        KindOfDrawn(annotation.kind.empty() ? annotation.name : annotation.kind, branch, kind);
+        const VELMString pid(DrawnPID(annotation.fileId).c_str());
         VELMDefaultVisualizationPMIBodyHandle body(new (std::nothrow)
                                                        VELMDefaultVisualizationPMIBody);
         if (!body || body->SetDisplayName(VELMString(annotation.name.c_str())).IsFailure() ||
-            body->SetPID(VELMString(DrawnPID(annotation.fileId).c_str())).IsFailure()) {
+            body->SetPID(pid).IsFailure()) {
             return false;
         }
         VELMVisualizationColor* color =
@@ -107,7 +155,31 @@ bool BuildDrawnPmi(const TessellatedContent& content, PmiBranches& branches, Pmi
             }
             ++counts.polylines;
         }
-        if (!branches.Add(*branch, *kind, body)) {
+        for (const DrawnText& drawn : annotation.texts) {
+            VELMDefaultVisualizationTextHandle text = NewDrawnText(drawn, color);
+            if (!text || body->AddText(text).IsFailure()) {
+                return false;
+            }
+        }
+        VELMDefaultVisualizationSceneGraphNode* node = branches.AddNode(*branch, *kind);
+        if (!node || node->SetVisualizationPMIBody(body).IsFailure()) {
+            return false;
+        }
+        // The filled parts beside the strokes: a mesh body on the annotation's own node, under
+        // the annotation's PID, in its colour.
+        if (!annotation.fillTriangles.empty()) {
+            VELMDefaultVisualizationMeshBodyHandle fills(new (std::nothrow)
+                                                             VELMDefaultVisualizationMeshBody);
+            VELMDefaultVisualizationMeshHandle mesh = NewMesh(
+                annotation.fillXyz, std::vector<float>(), annotation.fillTriangles, color, pid);
+            if (!fills || !mesh ||
+                fills->SetDisplayName(VELMString(annotation.name.c_str())).IsFailure() ||
+                fills->SetPID(pid).IsFailure() || fills->AddFace(mesh).IsFailure() ||
+                node->SetVisualizationMeshBody(fills).IsFailure()) {
+                return false;
+            }
+        }
+        if (annotation.hidden && !SetHidden(*node)) {
             return false;
         }
         if (branch == &Node::VELM_VIS_NODE_DIMENSIONS) {

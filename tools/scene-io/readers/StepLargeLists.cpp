@@ -414,7 +414,7 @@ private:
         } else {
             placeholder = std::string(parameters[0]) + "," + std::string(parameters[1]) + ",0,()," +
                           std::string(parameters[4]) + ",(),(),()";
-            return BuildFace(record.id, lists, *xyz, face, m_error);
+            return BuildFace(record.id, where, lists, *xyz, face, m_error);
         }
         return false;
     }

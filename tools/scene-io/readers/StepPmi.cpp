@@ -10,17 +10,25 @@ namespace step {
 
 bool PmiBranches::Add(const VELMString& branch, const VELMString& kind,
                       VELMVisualizationPMIBody* body) {
+    VELMDefaultVisualizationSceneGraphNode* node = AddNode(branch, kind);
+    return node && node->SetVisualizationPMIBody(body).IsSuccess();
+}
+
+VELMDefaultVisualizationSceneGraphNode* PmiBranches::AddNode(const VELMString& branch,
+                                                             const VELMString& kind) {
     VELMDefaultVisualizationSceneGraphNodeHandle& holder = m_branches[branch.utf16()];
     if (!holder) {
         holder = NewNode(branch);
         if (!holder || m_pmi.AddChild(holder).IsFailure()) {
             holder = VELMDefaultVisualizationSceneGraphNodeHandle();
-            return false;
+            return nullptr;
         }
     }
     VELMDefaultVisualizationSceneGraphNodeHandle node = NewNode(kind);
-    return node && node->SetVisualizationPMIBody(body).IsSuccess() &&
-           holder->AddChild(node).IsSuccess();
+    if (!node || holder->AddChild(node).IsFailure()) {
+        return nullptr;
+    }
+    return node;
 }
 
 std::string PmiPID(const TDF_Label& label) {

@@ -30,6 +30,10 @@ public:
     explicit PmiBranches(VELMDefaultVisualizationSceneGraphNode& pmi) : m_pmi(pmi) {}
     // Adds a node named kind holding body to the branch; false when memory runs out.
     bool Add(const VELMString& branch, const VELMString& kind, VELMVisualizationPMIBody* body);
+    // Adds an empty node named kind to the branch and lends it (the branch holds it); null
+    // when memory runs out.
+    VELMDefaultVisualizationSceneGraphNode* AddNode(const VELMString& branch,
+                                                    const VELMString& kind);
 
 private:
     VELMDefaultVisualizationSceneGraphNode& m_pmi;

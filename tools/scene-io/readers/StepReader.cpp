@@ -44,6 +44,7 @@
 #include <XCAFDoc_ShapeTool.hxx>
 #include <XSControl_WorkSession.hxx>
 
+#include "readers/StepAnnotations.h"
 #include "readers/StepBrep.h"
 #include "readers/StepBuild.h"
 #include "readers/StepDrawnPmi.h"
@@ -173,6 +174,14 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
     report.metresPerUnit = unit ? unit->metres : 0.0;
     scene->document.SetUnit(report.unit);
 
+    // The cameras are read before the transfer, which would trip over a bad one.
+    std::vector<step::StepCamera> cameras;
+    const Handle(StepData_StepModel) entities = reader.ChangeReader().StepModel();
+    if (!entities.IsNull()) {
+        cameras = step::ReadCameras(entities, report.warnings);
+        step::DisarmCameras(entities, cameras);
+    }
+
     Handle(TDocStd_Document) document;
     XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", document);
     if (unit) {
@@ -192,7 +201,8 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
     tessellated.streamedFaces = std::move(largeLists.Faces());
     Handle(StepData_StepModel) model =
         Handle(StepData_StepModel)::DownCast(reader.Reader().WS()->Model());
-    if (model.IsNull() || !step::ReadTessellated(model, path, tessellated, error)) {
+    if (model.IsNull() ||
+        !step::ReadTessellated(model, path, tessellated, report.warnings, error)) {
         error = error.empty() ? "Open CASCADE holds no entity model" : error;
         XCAFApp_Application::GetApplication()->Close(document);
         return nullptr;
@@ -247,6 +257,8 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
         built = step::BuildTessellatedGeometry(tessellated, product, *geometry, report, colors);
     }
 
+    step::ReadAnnotationOccurrences(model, report.linearDeflection, options.angularDeflection,
+                                    tessellated, report.warnings);
     step::PmiBranches branches(*pmi);
     step::PmiCounts counts;
     if (built) {
@@ -254,9 +266,7 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
             document, [&brep](const TDF_Label& label) { return brep.FacePIDs(label); }, branches,
             counts, error);
     }
-    // Annotations drawn as tessellated curves stand for the PMI only where the GD&T reader
-    // delivered none: otherwise they are the same items drawn, and would be counted twice.
-    if (built && counts.dimensions + counts.tolerances + counts.datums == 0) {
+    if (built) {
         built = step::BuildDrawnPmi(tessellated, branches, counts, colors);
     }
     std::map<std::string, std::vector<std::string>> shownBy;
@@ -266,7 +276,8 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
         }
     }
     if (built) {
-        built = step::BuildViews(document, shownBy, *views, *captures, report.views, error);
+        built = step::BuildViews(document, cameras, shownBy, *views, *captures, report.views,
+                                 report.warnings, error);
     }
     XCAFApp_Application::GetApplication()->Close(document);
     if (!built) {

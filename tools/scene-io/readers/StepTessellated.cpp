@@ -1,125 +1,65 @@
 #include "readers/StepTessellated.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <set>
 
+#include <Geom_Axis2Placement.hxx>
 #include <Interface_UndefinedContent.hxx>
 #include <Quantity_Color.hxx>
 #include <STEPConstruct_Styles.hxx>
 #include <StepData_StepModel.hxx>
 #include <StepData_UndefinedEntity.hxx>
+#include <StepGeom_Axis2Placement3d.hxx>
+#include <StepToGeom.hxx>
+#include <StepVisual_AnnotationOccurrence.hxx>
+#include <StepVisual_AnnotationPlane.hxx>
+#include <StepVisual_AnnotationPlaneElement.hxx>
 #include <StepVisual_CameraModelD3.hxx>
 #include <StepVisual_Colour.hxx>
 #include <StepVisual_ColourRgb.hxx>
 #include <StepVisual_CoordinatesList.hxx>
+#include <StepVisual_DraughtingCallout.hxx>
+#include <StepVisual_DraughtingCalloutElement.hxx>
 #include <StepVisual_DraughtingModel.hxx>
+#include <StepVisual_HArray1OfAnnotationPlaneElement.hxx>
+#include <StepVisual_HArray1OfDraughtingCalloutElement.hxx>
 #include <StepVisual_StyledItem.hxx>
 #include <StepVisual_TessellatedAnnotationOccurrence.hxx>
 #include <StepVisual_TessellatedCurveSet.hxx>
 #include <StepVisual_TessellatedGeometricSet.hxx>
 #include <TColStd_HSequenceOfInteger.hxx>
 #include <TColgp_HArray1OfXYZ.hxx>
+#include <gp_Ax3.hxx>
+#include <gp_Trsf.hxx>
 
-#include "readers/StepFileText.h"
+#include "readers/StepBuild.h"
+#include "readers/StepStyles.h"
 
 namespace velmscene {
 namespace step {
 namespace {
 
-using Undefined = StepData_UndefinedEntity;
-
-Handle(Undefined) SubList(const Handle(Interface_UndefinedContent) & content, int param) {
-    if (param > content->NbParams() || content->ParamType(param) != Interface_ParamSub) {
-        return Handle(Undefined)();
-    }
-    return Handle(Undefined)::DownCast(content->ParamEntity(param));
-}
-
-// A list of integers; false when a member is not one. "$" or a missing list gives an empty one.
-bool IntList(const Handle(Interface_UndefinedContent) & content, int param,
-             std::vector<int>& values) {
-    values.clear();
-    Handle(Undefined) list = SubList(content, param);
-    if (list.IsNull()) {
-        return true;
-    }
-    const Handle(Interface_UndefinedContent)& members = list->UndefinedContent();
-    values.reserve(static_cast<std::size_t>(members->NbParams()));
-    for (int i = 1; i <= members->NbParams(); ++i) {
-        if (members->ParamType(i) != Interface_ParamInteger) {
-            return false;
-        }
-        values.push_back(std::atoi(members->ParamValue(i)->ToCString()));
-    }
-    return true;
-}
-
-bool IntLists(const Handle(Interface_UndefinedContent) & content, int param,
-              std::vector<std::vector<int>>& lists) {
-    lists.clear();
-    Handle(Undefined) outer = SubList(content, param);
-    if (outer.IsNull()) {
-        return true;
-    }
-    const Handle(Interface_UndefinedContent)& members = outer->UndefinedContent();
-    lists.resize(static_cast<std::size_t>(members->NbParams()));
-    for (int i = 1; i <= members->NbParams(); ++i) {
-        if (!IntList(members, i, lists[static_cast<std::size_t>(i - 1)])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// A list of real triples (the normals).
-bool Triples(const Handle(Interface_UndefinedContent) & content, int param,
-             std::vector<float>& values) {
-    values.clear();
-    Handle(Undefined) outer = SubList(content, param);
-    if (outer.IsNull()) {
-        return true;
-    }
-    const Handle(Interface_UndefinedContent)& members = outer->UndefinedContent();
-    for (int i = 1; i <= members->NbParams(); ++i) {
-        Handle(Undefined) triple = SubList(members, i);
-        if (triple.IsNull() || triple->UndefinedContent()->NbParams() != 3) {
-            return false;
-        }
-        for (int k = 1; k <= 3; ++k) {
-            const Interface_ParamType type = triple->UndefinedContent()->ParamType(k);
-            if (type != Interface_ParamReal && type != Interface_ParamInteger) {
-                return false;
-            }
-            values.push_back(static_cast<float>(
-                std::atof(triple->UndefinedContent()->ParamValue(k)->ToCString())));
-        }
-    }
-    return true;
-}
-
-std::string Text(const Handle(Interface_UndefinedContent) & content, int param) {
-    if (param > content->NbParams() || content->ParamType(param) != Interface_ParamText) {
-        return std::string();
-    }
-    std::string text = content->ParamValue(param)->ToCString();
-    if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'') {
-        text = text.substr(1, text.size() - 2);
-    }
-    return text;
-}
-
+// Where a triangulated entity keeps its lists (parameter numbers from 1, 0 for none).
 // COMPLEX_TRIANGULATED_FACE(name, coordinates, pnmax, normals, geometric_link, pnindex,
-// triangle_strips, triangle_fans). Strips and fans number the points of pnindex (from 1), or
-// the coordinates themselves when pnindex is empty; normals are one per point of pnindex, or a
-// single one for the whole face.
-bool ReadFace(const Handle(Undefined) & entity, int fileId, TessellatedFace& face,
-              std::string& error) {
+// triangle_strips, triangle_fans); COMPLEX_TRIANGULATED_SURFACE_SET(name, coordinates, pnmax,
+// normals, pnindex, triangle_strips, triangle_fans); TRIANGULATED_SURFACE_SET(name,
+// coordinates, pnmax, normals, pnindex, triangles), whose triangles read as strips of three.
+struct TriangleParams {
+    int count, pnindex, strips, fans;
+};
+constexpr TriangleParams kComplexFace = {8, 6, 7, 8};
+constexpr TriangleParams kComplexSurfaceSet = {7, 5, 6, 7};
+constexpr TriangleParams kSurfaceSet = {6, 5, 6, 0};
+
+// Reads a triangulated entity. Strips and fans number the points of pnindex (from 1), or the
+// coordinates themselves when pnindex is empty; normals are one per point of pnindex, or a
+// single one for the whole face. where names the entity in error.
+bool ReadTriangles(const Handle(Undefined) & entity, const TriangleParams& params, int fileId,
+                   const std::string& where, TessellatedFace& face, std::string& error) {
     const Handle(Interface_UndefinedContent)& content = entity->UndefinedContent();
-    const std::string where = "triangulated face #" + std::to_string(fileId);
-    if (content->NbParams() < 8) {
-        error = where + " has " + std::to_string(content->NbParams()) + " parameters, not 8";
+    if (content->NbParams() < params.count) {
+        error = where + " has " + std::to_string(content->NbParams()) + " parameters, not " +
+                std::to_string(params.count);
         return false;
     }
     Handle(StepVisual_CoordinatesList) coordinates =
@@ -130,18 +70,22 @@ bool ReadFace(const Handle(Undefined) & entity, int fileId, TessellatedFace& fac
     }
     const TColgp_HArray1OfXYZ& points = *coordinates->Points();
     FaceLists lists;
-    if (!IntList(content, 6, lists.pnindex) || !IntLists(content, 7, lists.strips) ||
-        !IntLists(content, 8, lists.fans) || !Triples(content, 4, lists.normals)) {
+    std::vector<double> normals;
+    if (!IntList(content, params.pnindex, lists.pnindex) ||
+        !IntLists(content, params.strips, lists.strips) ||
+        (params.fans > 0 && !IntLists(content, params.fans, lists.fans)) ||
+        !Triples(content, 4, normals)) {
         error = where + " has a malformed point, strip, fan or normal list";
         return false;
     }
+    lists.normals.assign(normals.begin(), normals.end());
     std::vector<float> xyz;
     xyz.reserve(3 * static_cast<std::size_t>(points.Length()));
     for (const gp_XYZ& p : points) {
         xyz.insert(xyz.end(), {static_cast<float>(p.X()), static_cast<float>(p.Y()),
                                static_cast<float>(p.Z())});
     }
-    return BuildFace(fileId, lists, xyz, face, error);
+    return BuildFace(fileId, where, lists, xyz, face, error);
 }
 
 // TESSELLATED_SOLID / TESSELLATED_SHELL(name, items, geometric_link).
@@ -166,99 +110,219 @@ void ReadGroup(const Handle(Undefined) & entity, int fileId,
     }
 }
 
-// The entity references of every record of the given types in the file, by the record's
-// number, in their order (quoted texts skipped). Open CASCADE leaves a reference empty where
-// it names an entity of a type it does not know, such as a triangulated face.
-std::map<std::string, std::map<int, std::vector<int>>>
-RecordReferences(const std::string& path, const std::vector<std::string>& types) {
-    std::map<std::string, std::map<int, std::vector<int>>> records;
-    FileText file;
-    file.Open(path);
-    const std::string_view text = file.Text();
-    for (const std::string& type : types) {
-        const std::string keyword = "=" + type + "(";
-        for (std::size_t at = text.find(keyword); at != std::string::npos;
-             at = text.find(keyword, at + keyword.size())) {
-            const std::size_t hash = text.rfind('#', at);
-            if (hash == std::string::npos) {
-                continue;
-            }
-            std::vector<int>& references = records[type][std::atoi(text.data() + hash + 1)];
-            bool quoted = false;
-            for (std::size_t i = at + keyword.size(); i < text.size() && (quoted || text[i] != ';');
-                 ++i) {
-                if (text[i] == '\'') {
-                    quoted = !quoted;
-                } else if (!quoted && text[i] == '#') {
-                    references.push_back(std::atoi(text.data() + i + 1));
-                }
-            }
-        }
-    }
-    return records;
-}
-
-bool ColorOf(const Handle(StepVisual_Colour) & colour, double rgb[3]) {
-    if (colour.IsNull()) {
+// The local system of a placement, as a transformation of its coordinates into the parent's.
+bool PlacementOf(const Handle(Standard_Transient) & entity, gp_Trsf& placement) {
+    auto axis = Handle(StepGeom_Axis2Placement3d)::DownCast(entity);
+    if (axis.IsNull()) {
         return false;
     }
-    if (Handle(StepVisual_ColourRgb) exact = Handle(StepVisual_ColourRgb)::DownCast(colour)) {
-        rgb[0] = exact->Red();
-        rgb[1] = exact->Green();
-        rgb[2] = exact->Blue();
-        return true;
-    }
-    Quantity_Color named;
-    if (!STEPConstruct_Styles::DecodeColor(colour, named)) {
+    Handle(Geom_Axis2Placement) frame = StepToGeom::MakeAxis2Placement(axis);
+    if (frame.IsNull()) {
         return false;
     }
-    named.Values(rgb[0], rgb[1], rgb[2], Quantity_TOC_sRGB);
+    placement.SetTransformation(gp_Ax3(frame->Ax2()));
+    placement.Invert();
     return true;
 }
 
-void ReadAnnotation(const Handle(StepVisual_TessellatedAnnotationOccurrence) & occurrence,
-                    int fileId, const STEPConstruct_Styles& styles,
-                    TessellatedAnnotation& annotation) {
-    annotation.fileId = fileId;
-    annotation.name = occurrence->Name().IsNull() ? "" : occurrence->Name()->ToCString();
-    Handle(StepVisual_Colour) surface, boundary, curve, render;
-    double transparency = 0;
-    Standard_Boolean component = Standard_False;
-    if (styles.GetColors(occurrence, surface, boundary, curve, render, transparency, component)) {
-        annotation.hasColor = ColorOf(curve, annotation.rgb);
+std::vector<float> Placed(const gp_XYZ& point, const gp_Trsf& placement) {
+    gp_XYZ p = point;
+    placement.Transforms(p);
+    return {static_cast<float>(p.X()), static_cast<float>(p.Y()), static_cast<float>(p.Z())};
+}
+
+// What reading one annotation needs besides the annotation.
+struct AnnotationReading {
+    const Handle(StepData_StepModel) & model;
+    const FileRecords& records;
+    const EntityIndex& entities;
+    std::vector<std::string>& warnings;
+
+    std::string Id(const Handle(Standard_Transient) & entity) const {
+        return "#" + std::to_string(model->IdentLabel(entity));
     }
-    Handle(StepVisual_TessellatedGeometricSet) set =
-        Handle(StepVisual_TessellatedGeometricSet)::DownCast(occurrence->Item());
-    if (set.IsNull() || set->Items().IsNull()) {
-        return;
+    void Warn(const Handle(Standard_Transient) & entity, const std::string& what) const {
+        warnings.push_back(Id(entity) + ": " + what);
     }
-    for (const Handle(StepVisual_TessellatedItem) & item : *set->Items()) {
-        Handle(StepVisual_TessellatedCurveSet) curves =
-            Handle(StepVisual_TessellatedCurveSet)::DownCast(item);
-        if (curves.IsNull() || curves->CoordList().IsNull() ||
-            curves->CoordList()->Points().IsNull() || curves->Curves().IsNull()) {
-            continue;
+    // The entities a record lists, as the file gives them.
+    std::vector<Handle(Standard_Transient)> Listed(const Handle(Standard_Transient) &
+                                                   entity) const {
+        std::vector<Handle(Standard_Transient)> listed;
+        for (int id : records.References(model->IdentLabel(entity))) {
+            listed.push_back(entities.Find(id));
         }
-        const TColgp_HArray1OfXYZ& points = *curves->CoordList()->Points();
-        for (const Handle(TColStd_HSequenceOfInteger) & indices : *curves->Curves()) {
-            if (indices.IsNull()) {
-                continue;
+        return listed;
+    }
+};
+
+// The curves of a curve set (points of coordinates, lists of point numbers from 1) as
+// polylines; false when a list names a point that does not exist.
+bool AppendCurves(const Handle(StepVisual_CoordinatesList) & coordinates,
+                  const std::vector<std::vector<int>>& curves, const gp_Trsf& placement,
+                  DrawnAnnotation& annotation) {
+    if (coordinates.IsNull() || coordinates->Points().IsNull()) {
+        return false;
+    }
+    const TColgp_HArray1OfXYZ& points = *coordinates->Points();
+    for (const std::vector<int>& curve : curves) {
+        std::vector<float> xyz;
+        xyz.reserve(3 * curve.size());
+        for (int index : curve) {
+            if (index < points.Lower() || index > points.Upper()) {
+                return false;
             }
-            std::vector<float> xyz;
-            xyz.reserve(static_cast<std::size_t>(3 * indices->Length()));
-            for (int index : indices->Sequence()) {
-                if (index < points.Lower() || index > points.Upper()) {
-                    continue;
-                }
-                const gp_XYZ& p = points.Value(index);
-                xyz.insert(xyz.end(), {static_cast<float>(p.X()), static_cast<float>(p.Y()),
-                                       static_cast<float>(p.Z())});
-            }
+            const std::vector<float> p = Placed(points.Value(index), placement);
+            xyz.insert(xyz.end(), p.begin(), p.end());
+        }
+        if (!xyz.empty()) {
             annotation.polylines.push_back(std::move(xyz));
         }
     }
+    return true;
 }
 
+void ReadTessellatedItem(const AnnotationReading& reading, const Handle(Standard_Transient) & item,
+                         const gp_Trsf& placement, int depth, DrawnAnnotation& annotation);
+
+// The items of a tessellated geometric set, placed.
+void ReadSetItems(const AnnotationReading& reading, const Handle(Standard_Transient) & set,
+                  const std::vector<Handle(Standard_Transient)>& items, const gp_Trsf& placement,
+                  int depth, DrawnAnnotation& annotation) {
+    if (items.empty()) {
+        reading.Warn(set, "tessellated geometric set lists no items");
+    }
+    for (const Handle(Standard_Transient) & item : items) {
+        if (item.IsNull()) {
+            reading.Warn(set, "tessellated geometric set names an entity that does not exist");
+            continue;
+        }
+        ReadTessellatedItem(reading, item, placement, depth + 1, annotation);
+    }
+}
+
+// One item of a tessellated annotation: a curve set (polylines), a triangulated surface set
+// (fills), or a geometric set of further items, repositioned by its placement or not. An item
+// that is malformed is left out with a warning.
+void ReadTessellatedItem(const AnnotationReading& reading, const Handle(Standard_Transient) & item,
+                         const gp_Trsf& placement, int depth, DrawnAnnotation& annotation) {
+    // Sets nest only as deep as files write them; a cycle of sets stops here.
+    if (depth > 8) {
+        reading.Warn(item, "tessellated sets nest deeper than 8");
+        return;
+    }
+    if (auto curves = Handle(StepVisual_TessellatedCurveSet)::DownCast(item)) {
+        std::vector<std::vector<int>> lists;
+        if (!curves->Curves().IsNull()) {
+            for (const Handle(TColStd_HSequenceOfInteger) & indices : *curves->Curves()) {
+                lists.emplace_back();
+                if (!indices.IsNull()) {
+                    lists.back().assign(indices->Sequence().begin(), indices->Sequence().end());
+                }
+            }
+        }
+        if (lists.empty()) {
+            reading.Warn(item, "tessellated curve set holds no curves");
+        } else if (!AppendCurves(curves->CoordList(), lists, placement, annotation)) {
+            reading.Warn(item, "tessellated curve set names points its coordinates list lacks");
+        }
+        return;
+    }
+    if (auto set = Handle(StepVisual_TessellatedGeometricSet)::DownCast(item)) {
+        // Open CASCADE keeps only the items of types it knows: the file lists them all.
+        ReadSetItems(reading, item, reading.Listed(item), placement, depth, annotation);
+        return;
+    }
+    Handle(Undefined) undefined = Handle(Undefined)::DownCast(item);
+    if (undefined.IsNull()) {
+        reading.Warn(item, std::string("a tessellated annotation cannot draw a ") +
+                               item->DynamicType()->Name());
+        return;
+    }
+    const std::string type = undefined->StepType();
+    const TriangleParams* params = type == "COMPLEX_TRIANGULATED_SURFACE_SET" ? &kComplexSurfaceSet
+                                   : type == "TRIANGULATED_SURFACE_SET"       ? &kSurfaceSet
+                                                                              : nullptr;
+    if (params) {
+        TessellatedFace fill;
+        std::string error;
+        if (!ReadTriangles(undefined, *params, 0, reading.Id(item) + ": " + TypeInWords(type), fill,
+                           error)) {
+            reading.warnings.push_back(error);
+            return;
+        }
+        if (fill.triangles.empty()) {
+            reading.Warn(item, TypeInWords(type) + " holds no triangles");
+            return;
+        }
+        const int first = static_cast<int>(annotation.fillXyz.size() / 3);
+        for (std::size_t k = 0; k + 2 < fill.xyz.size(); k += 3) {
+            const std::vector<float> p =
+                Placed(gp_XYZ(fill.xyz[k], fill.xyz[k + 1], fill.xyz[k + 2]), placement);
+            annotation.fillXyz.insert(annotation.fillXyz.end(), p.begin(), p.end());
+        }
+        for (int vertex : fill.triangles) {
+            annotation.fillTriangles.push_back(first + vertex);
+        }
+        return;
+    }
+    // A complex instance: a set or a curve set, repositioned by its placement.
+    gp_Trsf placed = placement;
+    if (Handle(Undefined) repositioned = PartOf(item, "REPOSITIONED_TESSELLATED_ITEM")) {
+        gp_Trsf local;
+        if (!PlacementOf(EntityParam(repositioned->UndefinedContent(), 1), local)) {
+            reading.Warn(item, "repositioned tessellated item has no axis placement");
+            return;
+        }
+        placed = placement * local;
+    }
+    if (Handle(Undefined) set = PartOf(item, "TESSELLATED_GEOMETRIC_SET")) {
+        ReadSetItems(reading, item, EntityList(set->UndefinedContent(), 1), placed, depth,
+                     annotation);
+    } else if (Handle(Undefined) curveSet = PartOf(item, "TESSELLATED_CURVE_SET")) {
+        std::vector<std::vector<int>> lists;
+        if (!IntLists(curveSet->UndefinedContent(), 2, lists) || lists.empty() ||
+            !AppendCurves(Handle(StepVisual_CoordinatesList)::DownCast(
+                              EntityParam(curveSet->UndefinedContent(), 1)),
+                          lists, placed, annotation)) {
+            reading.Warn(item, "tessellated curve set has malformed coordinates or curves");
+        }
+    } else {
+        reading.Warn(item, "a tessellated annotation cannot draw a " + TypeInWords(type));
+    }
+}
+
+// A tessellated annotation occurrence: its name, style and tessellated item. Open CASCADE
+// drops the item when it is of a type it does not know (a repositioned set): the file names
+// it last.
+bool ReadAnnotation(const AnnotationReading& reading,
+                    const Handle(StepVisual_TessellatedAnnotationOccurrence) & occurrence,
+                    DrawnAnnotation& annotation) {
+    annotation.fileId = reading.model->IdentLabel(occurrence);
+    annotation.name = occurrence->Name().IsNull() ? "" : occurrence->Name()->ToCString();
+    std::vector<Handle(Standard_Transient)> assignments;
+    for (int i = 1; i <= occurrence->NbStyles(); ++i) {
+        assignments.push_back(occurrence->StylesValue(i));
+    }
+    const AnnotationStyle style =
+        StyleOf(assignments, reading.model, reading.records, reading.entities);
+    annotation.hasColor = style.hasColor;
+    std::copy(style.rgb, style.rgb + 3, annotation.rgb);
+    Handle(Standard_Transient) item = Handle(Standard_Transient)(occurrence->Item());
+    if (item.IsNull()) {
+        const std::vector<Handle(Standard_Transient)> listed = reading.Listed(occurrence);
+        item = listed.empty() ? Handle(Standard_Transient)() : listed.back();
+    }
+    if (item.IsNull()) {
+        reading.Warn(occurrence, "tessellated annotation occurrence names no item");
+        return false;
+    }
+    ReadTessellatedItem(reading, item, gp_Trsf(), 0, annotation);
+    if (annotation.polylines.empty() && annotation.fillTriangles.empty()) {
+        reading.Warn(occurrence, "tessellated annotation occurrence draws nothing");
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 void AppendStripTriangles(const std::vector<int>& strip, std::vector<int>& triangles) {
@@ -284,9 +348,48 @@ void AppendFanTriangles(const std::vector<int>& fan, std::vector<int>& triangles
     }
 }
 
-bool BuildFace(int fileId, const FaceLists& lists, const std::vector<float>& xyz,
-               TessellatedFace& face, std::string& error) {
-    const std::string where = "triangulated face #" + std::to_string(fileId);
+bool IsAnnotationOccurrence(const Handle(Standard_Transient) & entity) {
+    static const std::set<std::string> occurrenceTypes = {
+        "ANNOTATION_OCCURRENCE",           "ANNOTATION_CURVE_OCCURRENCE",
+        "ANNOTATION_FILL_AREA_OCCURRENCE", "ANNOTATION_TEXT_OCCURRENCE",
+        "ANNOTATION_SYMBOL_OCCURRENCE",    "DRAUGHTING_ANNOTATION_OCCURRENCE"};
+    // An annotation plane is an occurrence only by its type: it holds the plane the elements
+    // it lists are drawn in.
+    return !entity.IsNull() && !entity->IsKind(STANDARD_TYPE(StepVisual_AnnotationPlane)) &&
+           (entity->IsKind(STANDARD_TYPE(StepVisual_AnnotationOccurrence)) ||
+            entity->IsKind(STANDARD_TYPE(StepVisual_TessellatedAnnotationOccurrence)) ||
+            HasPart(entity, occurrenceTypes));
+}
+
+void ShownOccurrences(const Handle(StepData_StepModel) & model,
+                      const Handle(Standard_Transient) & item, std::vector<int>& shown) {
+    if (item.IsNull()) {
+        return;
+    }
+    if (IsAnnotationOccurrence(item)) {
+        shown.push_back(model->IdentLabel(item));
+    } else if (auto plane = Handle(StepVisual_AnnotationPlane)::DownCast(item)) {
+        for (int i = 1; !plane->Elements().IsNull() && i <= plane->NbElements(); ++i) {
+            ShownOccurrences(model, plane->ElementsValue(i).Value(), shown);
+        }
+    } else if (auto callout = Handle(StepVisual_DraughtingCallout)::DownCast(item)) {
+        if (!callout->Contents().IsNull()) {
+            for (const StepVisual_DraughtingCalloutElement& element : *callout->Contents()) {
+                ShownOccurrences(model, element.Value(), shown);
+            }
+        }
+    } else if (Handle(Undefined) complexCallout = PartOf(item, "DRAUGHTING_CALLOUT")) {
+        for (const Handle(Standard_Transient) & element :
+             EntityList(complexCallout->UndefinedContent(), 1)) {
+            if (element != item) {
+                ShownOccurrences(model, element, shown);
+            }
+        }
+    }
+}
+
+bool BuildFace(int fileId, const std::string& where, const FaceLists& lists,
+               const std::vector<float>& xyz, TessellatedFace& face, std::string& error) {
     const std::vector<int>& pnindex = lists.pnindex;
     const std::vector<float>& normals = lists.normals;
     const int points = static_cast<int>(xyz.size() / 3);
@@ -339,9 +442,8 @@ bool BuildFace(int fileId, const FaceLists& lists, const std::vector<float>& xyz
             face.xyz.insert(face.xyz.end(), p, p + 3);
             if (normalCount > 0) {
                 const std::size_t n = normalCount == 1 ? 0 : static_cast<std::size_t>(point - 1);
-                face.normals.insert(face.normals.end(), {static_cast<float>(normals[3 * n]),
-                                                         static_cast<float>(normals[3 * n + 1]),
-                                                         static_cast<float>(normals[3 * n + 2])});
+                face.normals.insert(face.normals.end(), normals.begin() + 3 * n,
+                                    normals.begin() + 3 * n + 3);
             }
         }
         point = vertex;
@@ -351,16 +453,20 @@ bool BuildFace(int fileId, const FaceLists& lists, const std::vector<float>& xyz
 }
 
 bool ReadTessellated(const Handle(StepData_StepModel) & model, const std::string& path,
-                     TessellatedContent& content, std::string& error) {
+                     TessellatedContent& content, std::vector<std::string>& warnings,
+                     std::string& error) {
     std::map<const Standard_Transient*, int> faceIndex;
     std::map<int, int> faceByFileId;
     std::vector<std::pair<Handle(Undefined), int>> groups;
     std::vector<Handle(StepVisual_StyledItem)> untargeted;
+    std::vector<Handle(StepVisual_TessellatedAnnotationOccurrence)> occurrences;
     STEPConstruct_Styles styles;
+    bool annotated = false;
     const int count = model->NbEntities();
     for (int number = 1; number <= count; ++number) {
         const Handle(Standard_Transient)& entity = model->Value(number);
         const int fileId = model->IdentLabel(entity);
+        annotated = annotated || IsAnnotationOccurrence(entity);
         if (Handle(Undefined) undefined = Handle(Undefined)::DownCast(entity)) {
             const std::string type = undefined->StepType();
             if (type == "COMPLEX_TRIANGULATED_FACE") {
@@ -368,7 +474,9 @@ bool ReadTessellated(const Handle(StepData_StepModel) & model, const std::string
                 auto streamed = content.streamedFaces.find(fileId);
                 if (streamed != content.streamedFaces.end()) {
                     face = std::move(streamed->second);
-                } else if (!ReadFace(undefined, fileId, face, error)) {
+                } else if (!ReadTriangles(undefined, kComplexFace, fileId,
+                                          "triangulated face #" + std::to_string(fileId), face,
+                                          error)) {
                     return false;
                 }
                 faceIndex[entity.get()] = static_cast<int>(content.faces.size());
@@ -379,9 +487,7 @@ bool ReadTessellated(const Handle(StepData_StepModel) & model, const std::string
             }
         } else if (Handle(StepVisual_TessellatedAnnotationOccurrence) occurrence =
                        Handle(StepVisual_TessellatedAnnotationOccurrence)::DownCast(entity)) {
-            TessellatedAnnotation annotation;
-            ReadAnnotation(occurrence, fileId, styles, annotation);
-            content.annotations.push_back(std::move(annotation));
+            occurrences.push_back(occurrence);
         } else if (Handle(StepVisual_StyledItem) styled =
                        Handle(StepVisual_StyledItem)::DownCast(entity)) {
             if (styled->Item().IsNull()) {
@@ -396,9 +502,8 @@ bool ReadTessellated(const Handle(StepData_StepModel) & model, const std::string
                 if (Handle(StepVisual_CameraModelD3) model3d =
                         Handle(StepVisual_CameraModelD3)::DownCast(item)) {
                     camera = model3d->Name().IsNull() ? "" : model3d->Name()->ToCString();
-                } else if (item->IsKind(
-                               STANDARD_TYPE(StepVisual_TessellatedAnnotationOccurrence))) {
-                    shown.push_back(model->IdentLabel(item));
+                } else {
+                    ShownOccurrences(model, item, shown);
                 }
             }
             if (!camera.empty()) {
@@ -411,25 +516,36 @@ bool ReadTessellated(const Handle(StepData_StepModel) & model, const std::string
         content.groups.emplace_back();
         ReadGroup(group.first, group.second, faceIndex, content.groups.back());
     }
-    if (content.faces.empty()) {
+    if (content.faces.empty() && !annotated) {
         return true;
     }
-    auto records = RecordReferences(path, {"STYLED_ITEM", "DRAUGHTING_MODEL_ITEM_ASSOCIATION",
-                                           "GEOMETRIC_ITEM_SPECIFIC_USAGE"});
+    FileRecords& records = content.records;
+    if (!records.Load(path, FileRecords::kDroppedReferences)) {
+        error = "cannot read its text again";
+        return false;
+    }
+    const EntityIndex entities(model);
+    const AnnotationReading reading{model, records, entities, warnings};
+    for (const Handle(StepVisual_TessellatedAnnotationOccurrence) & occurrence : occurrences) {
+        DrawnAnnotation annotation;
+        if (ReadAnnotation(reading, occurrence, annotation)) {
+            content.annotations.push_back(std::move(annotation));
+        }
+    }
     // An annotation applies to the faces that share its shape aspect: the association names
     // the aspect first and the annotation last, the usage the aspect first and the face last.
     std::map<int, std::vector<int>> facesOfAspect;
-    for (const auto& usage : records["GEOMETRIC_ITEM_SPECIFIC_USAGE"]) {
+    for (const auto& usage : records.OfType("GEOMETRIC_ITEM_SPECIFIC_USAGE")) {
         const std::vector<int>& references = usage.second;
         if (references.size() >= 2 && faceByFileId.count(references.back())) {
             facesOfAspect[references.front()].push_back(references.back());
         }
     }
-    std::map<int, TessellatedAnnotation*> annotationByFileId;
-    for (TessellatedAnnotation& annotation : content.annotations) {
+    std::map<int, DrawnAnnotation*> annotationByFileId;
+    for (DrawnAnnotation& annotation : content.annotations) {
         annotationByFileId[annotation.fileId] = &annotation;
     }
-    for (const auto& association : records["DRAUGHTING_MODEL_ITEM_ASSOCIATION"]) {
+    for (const auto& association : records.OfType("DRAUGHTING_MODEL_ITEM_ASSOCIATION")) {
         const std::vector<int>& references = association.second;
         if (references.size() < 2) {
             continue;
@@ -441,7 +557,7 @@ bool ReadTessellated(const Handle(StepData_StepModel) & model, const std::string
             linked.insert(linked.end(), faces->second.begin(), faces->second.end());
         }
     }
-    const std::map<int, std::vector<int>>& styledItems = records["STYLED_ITEM"];
+    const std::map<int, std::vector<int>>& styledItems = records.OfType("STYLED_ITEM");
     for (const Handle(StepVisual_StyledItem) & styled : untargeted) {
         auto target = styledItems.find(model->IdentLabel(styled));
         if (target == styledItems.end() || target->second.empty()) {

@@ -11,6 +11,9 @@
 
 #include <Standard_Handle.hxx>
 
+#include "readers/StepAnnotation.h"
+#include "readers/StepEntities.h"
+
 class StepData_StepModel;
 
 namespace velmscene {
@@ -35,22 +38,18 @@ struct TessellatedGroup {
     std::vector<int> faces;
 };
 
-struct TessellatedAnnotation {
-    std::string name;
-    int fileId = 0;
-    std::vector<std::vector<float>> polylines; // each curve of each curve set, xyz per point
-    bool hasColor = false;
-    double rgb[3] = {0, 0, 0};
-    std::vector<int> faces; // file numbers of the triangulated faces it applies to
-};
-
 struct TessellatedContent {
     std::vector<TessellatedFace> faces;
     std::vector<TessellatedGroup> groups;
-    std::vector<TessellatedAnnotation> annotations;
+    // The tessellated annotation occurrences: each curve of each curve set a polyline, the
+    // triangulated surface sets fills, repositioned sets placed.
+    std::vector<DrawnAnnotation> annotations;
     // View (camera) name to the file numbers of the annotation occurrences its draughting model
-    // shows.
+    // shows, directly or through the callouts it lists.
     std::map<std::string, std::vector<int>> viewAnnotations;
+    // The references Open CASCADE dropped, from the file's text (loaded only when the model
+    // holds triangulated faces or annotations that need them).
+    FileRecords records;
     // Faces read from the file's text before the model was parsed, by number: the model's
     // entity of such a face is a placeholder whose lists were left out of Open CASCADE's copy.
     std::map<int, TessellatedFace> streamedFaces;
@@ -75,16 +74,28 @@ struct FaceLists {
 
 // The face of entity #fileId from its lists over its coordinates list (xyz per point, numbered
 // from 1): only the points its triangles use become vertices, in the order of first use. False,
-// with error naming the face, when a number or a count is wrong.
-bool BuildFace(int fileId, const FaceLists& lists, const std::vector<float>& xyz,
-               TessellatedFace& face, std::string& error);
+// with error starting with where (the entity in words), when a number or a count is wrong.
+bool BuildFace(int fileId, const std::string& where, const FaceLists& lists,
+               const std::vector<float>& xyz, TessellatedFace& face, std::string& error);
 
 // Reads what the model holds. The file's own text is consulted only for the references Open
-// CASCADE drops because it does not know the face's type: the targets of styled items (the
-// faces' colours) and of geometric item usages (the faces annotations apply to). False, with
-// error, when a face is malformed.
+// CASCADE drops because it does not know the type they name: the targets of styled items (the
+// faces' colours), of geometric item usages (the faces annotations apply to), the items of
+// tessellated annotation occurrences and sets (repositioned sets, triangulated surface sets).
+// False, with error, when a face is malformed; an annotation item that is malformed is left
+// out with a line in warnings naming its entity.
 bool ReadTessellated(const Handle(StepData_StepModel) & model, const std::string& path,
-                     TessellatedContent& content, std::string& error);
+                     TessellatedContent& content, std::vector<std::string>& warnings,
+                     std::string& error);
+
+// True for an annotation occurrence of any kind: tessellated, of a type Open CASCADE knows, or
+// a complex instance of annotation occurrence types.
+bool IsAnnotationOccurrence(const Handle(Standard_Transient) & entity);
+
+// The file numbers of the annotation occurrences an item of a draughting model shows: the
+// occurrence itself, or every occurrence a callout (or a callout in it) lists.
+void ShownOccurrences(const Handle(StepData_StepModel) & model,
+                      const Handle(Standard_Transient) & item, std::vector<int>& shown);
 
 } // namespace step
 } // namespace velmscene

@@ -12,6 +12,8 @@
 #include <assimp/material.h>
 #include <assimp/mesh.h>
 
+#include "readers/AssimpReader.h"
+
 namespace velmscene {
 namespace {
 
@@ -124,10 +126,20 @@ public:
 
     std::unique_ptr<aiScene> Run(const VELMVisualizationSceneGraphNode& geometry,
                                  VELMVisualizationCaptureArray* captures,
-                                 VELMVisualizationViewArray* views) {
+                                 VELMVisualizationViewArray* views, bool yUp) {
         std::vector<VELMVisualizationSceneGraphNode*> tops = ChildrenOf(geometry);
         auto scene = std::make_unique<aiScene>();
-        scene->mRootNode = Node(tops.size() == 1 && !IsMeshLeaf(*tops[0]) ? *tops[0] : geometry);
+        const bool below = tops.size() == 1 && !IsMeshLeaf(*tops[0]);
+        scene->mRootNode = Node(below ? *tops[0] : geometry);
+        VELMVisualizationTransform* transform = nullptr;
+        if (below && geometry.GetTransform(transform).IsSuccess() && transform) {
+            scene->mRootNode->mTransformation =
+                ToAssimpMatrix(*transform) * scene->mRootNode->mTransformation;
+        }
+        if (yUp) {
+            scene->mRootNode->mTransformation =
+                YUpToZUp().Inverse() * scene->mRootNode->mTransformation;
+        }
         Cameras(*scene, captures, views);
         MaterialFor(nullptr); // the default material exists even for a scene without meshes
         scene->mNumMaterials = static_cast<unsigned int>(m_materials.size());
@@ -492,7 +504,8 @@ aiMatrix4x4 ToAssimpMatrix(const VELMVisualizationTransform& transform) {
                        0.0f, 0.0f, 0.0f, 1.0f);
 }
 
-std::unique_ptr<aiScene> ToAssimpScene(VELMVisualizationExporter& visualization, Losses& losses,
+std::unique_ptr<aiScene> ToAssimpScene(VELMVisualizationExporter& visualization,
+                                       const std::string& format, Losses& losses,
                                        std::string& error) {
     VELMVisualizationSceneGraphNode* root = nullptr;
     if (visualization.GetSceneRoot(root).IsFailure() || !root) {
@@ -508,7 +521,7 @@ std::unique_ptr<aiScene> ToAssimpScene(VELMVisualizationExporter& visualization,
     VELMVisualizationViewArray* views = nullptr;
     visualization.GetCaptures(captures);
     visualization.GetViews(views);
-    return Writer(losses).Run(*geometry, captures, views);
+    return Writer(losses).Run(*geometry, captures, views, format == "glb2" || format == "gltf2");
 }
 
 std::string ExportFormatFor(const std::string& path) {
@@ -530,7 +543,7 @@ Outcome WriteWithAssimp(VELMVisualizationExporter& visualization, const std::str
     Losses& losses = report.losses;
     std::string& error = report.error;
     const std::string format = ExportFormatFor(path);
-    std::unique_ptr<aiScene> scene = ToAssimpScene(visualization, losses, error);
+    std::unique_ptr<aiScene> scene = ToAssimpScene(visualization, format, losses, error);
     if (!scene) {
         return Outcome::kFailed;
     }

@@ -23,9 +23,11 @@ aiMatrix4x4 ToAssimpMatrix(const VELMVisualizationTransform& transform);
 // are several); every mesh becomes an aiMesh of triangles, the polylines of a wire body (and a
 // mesh body's edges) one aiMesh of lines per color, every point set an aiMesh of points, each
 // with a material of its color; every capture's camera an aiCamera on the node of its name.
-// What it cannot carry is counted in losses. Null, with error, when there is no scene or no
-// Geometry node.
-std::unique_ptr<aiScene> ToAssimpScene(VELMVisualizationExporter& visualization, Losses& losses,
+// What it cannot carry is counted in losses. The scene's root carries Geometry's transform, and
+// for a Y-up format (format, assimp's exporter id, names glTF) the turn that lays the model's
+// Z-up world down as Y up. Null, with error, when there is no scene or no Geometry node.
+std::unique_ptr<aiScene> ToAssimpScene(VELMVisualizationExporter& visualization,
+                                       const std::string& format, Losses& losses,
                                        std::string& error);
 
 // assimp's exporter id for an output path's extension (glb, gltf, obj, stl, ply, case

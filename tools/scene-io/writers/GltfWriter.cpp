@@ -61,6 +61,10 @@ using Affine = std::array<double, 12>;
 
 constexpr Affine kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
 
+// The model's world is Z up, glTF's Y up: a quarter turn about x, -90 degrees, (x, y, z) to
+// (x, z, -y), lays one down as the other.
+constexpr Affine kZUpToYUp = {1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0};
+
 // The library's transforms act on row vectors (p' = p·M + t): the column-vector matrix is M's
 // transpose with t as its last column.
 Affine ToAffine(const VELMVisualizationTransform& transform) {
@@ -120,6 +124,10 @@ Vec Scaled(const Vec& a, double s) {
 Vec Unit(const Vec& a) {
     const double length = Length(a);
     return length > 0.0 ? Scaled(a, 1.0 / length) : Vec{0, 0, 0};
+}
+// kZUpToYUp on a direction or a point.
+Vec YUp(const Vec& a) {
+    return {a[0], a[2], -a[1]};
 }
 Vec ToVec(const float* p) {
     return {p[0], p[1], p[2]};
@@ -267,7 +275,8 @@ private:
     int BodiesMesh(VELMVisualizationMeshBody* meshBody, VELMVisualizationWireBody* wireBody,
                    VELMVisualizationPointBody* pointBody, const std::string& where);
     int AddMesh(json primitives, const std::string& name, const json& extras);
-    std::pair<int, json> AnnotationMesh(VELMVisualizationPMIBody& body, const std::string& name,
+    std::pair<int, json> AnnotationMesh(VELMVisualizationPMIBody& body,
+                                        VELMVisualizationMeshBody* fills, const std::string& name,
                                         const std::string& where);
 
     // The tree, the cameras and the scenes.
@@ -748,6 +757,7 @@ int Builder::BodiesMesh(VELMVisualizationMeshBody* meshBody, VELMVisualizationWi
 // own (extras.text: the text's index), all in the annotation material; and what a viewer needs
 // to show it as text, in extras.
 std::pair<int, json> Builder::AnnotationMesh(VELMVisualizationPMIBody& body,
+                                             VELMVisualizationMeshBody* fills,
                                              const std::string& name, const std::string& where) {
     const auto found = m_annotationOf.find(&body);
     if (found != m_annotationOf.end()) {
@@ -764,6 +774,19 @@ std::pair<int, json> Builder::AnnotationMesh(VELMVisualizationPMIBody& body,
             if (!primitive.is_null()) {
                 primitives.push_back(std::move(primitive));
             }
+        }
+    }
+    // The annotation's filled parts (glyph strokes, arrow heads), in its material.
+    int fillCount = 0;
+    if (fills) {
+        fills->GetFaceCount(fillCount);
+    }
+    for (int i = 0; i < fillCount; ++i) {
+        VELMVisualizationMesh* mesh = nullptr;
+        if (fills->GetFace(i, mesh).IsSuccess() && mesh) {
+            json primitive = FacePrimitive(*mesh, where + ", annotation fill " + std::to_string(i));
+            primitive["material"] = AnnotationMaterial();
+            primitives.push_back(std::move(primitive));
         }
     }
     // The first reading of the texts lays them out into the frame's cells.
@@ -901,6 +924,14 @@ void Builder::PlanBodies(const Node& node, const Node* meshLeaf, std::size_t pla
     holder.GetVisualizationWireBody(wireBody);
     holder.GetVisualizationPointBody(pointBody);
     node.GetVisualizationPMIBody(pmiBody);
+    // A mesh body beside a PMI body under the annotation's PID is the annotation's fills.
+    VELMVisualizationMeshBody* fills = nullptr;
+    VELMString meshPid, pmiPid;
+    if (pmiBody && meshBody && !meshLeaf && meshBody->GetPID(meshPid).IsSuccess() &&
+        pmiBody->GetPID(pmiPid).IsSuccess() && meshPid.equals(pmiPid)) {
+        fills = meshBody;
+        meshBody = nullptr;
+    }
     if (meshBody || wireBody || pointBody) {
         const int mesh = BodiesMesh(meshBody, wireBody, pointBody, "node " + Quote(path));
         m_plan[plan].mesh = mesh;
@@ -923,7 +954,8 @@ void Builder::PlanBodies(const Node& node, const Node* meshLeaf, std::size_t pla
         target = NewPlanNode(m_plan[plan].name);
         m_plan[plan].children.push_back(target);
     }
-    auto [mesh, extras] = AnnotationMesh(*pmiBody, m_plan[target].name, "node " + Quote(path));
+    auto [mesh, extras] =
+        AnnotationMesh(*pmiBody, fills, m_plan[target].name, "node " + Quote(path));
     m_plan[target].mesh = mesh;
     m_plan[target].annotation = true;
     m_plan[target].annotationPid = extras["velm"]["pid"].get<std::string>();
@@ -934,7 +966,8 @@ void Builder::PlanBodies(const Node& node, const Node* meshLeaf, std::size_t pla
 }
 
 // The model's tree under one glTF node "Root", which also carries the length unit's scale to
-// metres. Iterative, since trees may be deep; a node that contains itself is refused.
+// metres and the turn from the model's Z up to glTF's Y up. Iterative, since trees may be
+// deep; a node that contains itself is refused.
 void Builder::Plan(const Node& root) {
     struct Item {
         const Node* node;
@@ -943,11 +976,11 @@ void Builder::Plan(const Node& root) {
         std::string path;
         bool leaving;
     };
-    const Affine scale = {m_scale, 0, 0, 0, 0, m_scale, 0, 0, 0, 0, m_scale, 0};
+    const Affine scale = Compose(kZUpToYUp, {m_scale, 0, 0, 0, 0, m_scale, 0, 0, 0, 0, m_scale, 0});
     const std::string rootName = NameOf(root);
     std::size_t top = NewPlanNode("Root");
     if (rootName != "Root") {
-        m_plan[top].hasMatrix = m_scale != 1.0;
+        m_plan[top].hasMatrix = true;
         m_plan[top].matrix = scale;
         const std::size_t child = NewPlanNode(rootName);
         m_plan[top].children.push_back(child);
@@ -972,7 +1005,8 @@ void Builder::Plan(const Node& root) {
         }
         const Affine world = Compose(item.parentWorld, local);
         PlanNode& plan = m_plan[item.plan];
-        // The one node that carries the unit: the model's root, or the Root made for it.
+        // The one node that carries the unit and the turn: the model's root, or the Root made
+        // for it.
         if (item.plan == 0) {
             plan.matrix = Compose(scale, local);
             plan.hasMatrix = plan.matrix != kIdentity;
@@ -1101,11 +1135,12 @@ std::string Builder::UniqueCameraName(const std::string& name) {
 }
 
 // A camera node at the scene's top: glTF cameras look down their node's -z with +y up, and the
-// position is in metres (the node is no child of Root, whose scale would also scale the
-// projection). The readers of saved views store an orthographic camera's zoom factor as the
-// width of the view window and a perspective camera's view angle as the whole angle across
-// it, both in model units and degrees: they become the window's height too (xmag = ymag =
-// half the width; yfov = the angle), so a viewer of any shape shows at least that window.
+// position is in metres and Y up (the node is no child of Root, whose scale would also scale
+// the projection): the pose is placed in the model's world, then turned as Root turns it. The
+// readers of saved views store an orthographic camera's zoom factor as the width of the view window
+// and a perspective camera's view angle as the whole angle across it, both in model units and
+// degrees: they become the window's height too (xmag = ymag = half the width; yfov = the angle), so
+// a viewer of any shape shows at least that window.
 int Builder::CameraNode(const CameraPose& pose, const std::string& name, json extras,
                         const std::string& where) {
     for (int k = 0; k < 3; ++k) {
@@ -1121,10 +1156,9 @@ int Builder::CameraNode(const CameraPose& pose, const std::string& name, json ex
     }
     up = Unit(up);
     const Vec right = Cross(forward, up);
-    // The rotation's columns: the camera's x, y and z axes in the world.
-    const double m[3][3] = {{right[0], up[0], -forward[0]},
-                            {right[1], up[1], -forward[1]},
-                            {right[2], up[2], -forward[2]}};
+    // The rotation's columns: the camera's x, y and z axes in glTF's world.
+    const Vec x = YUp(right), y = YUp(up), z = YUp(Scaled(forward, -1.0));
+    const double m[3][3] = {{x[0], y[0], z[0]}, {x[1], y[1], z[1]}, {x[2], y[2], z[2]}};
     double q[4]; // x, y, z, w
     const double trace = m[0][0] + m[1][1] + m[2][2];
     if (trace > 0.0) {
@@ -1185,6 +1219,7 @@ int Builder::CameraNode(const CameraPose& pose, const std::string& name, json ex
                                   {"zfar", ahead + back + 1.01 * radius}};
     }
     m_cameras.push_back(std::move(camera));
+    eye = YUp(eye);
     json node = {{"name", UniqueCameraName(name)},
                  {"camera", m_cameras.size() - 1},
                  {"translation", {eye[0], eye[1], eye[2]}},

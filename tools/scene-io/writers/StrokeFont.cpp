@@ -1,13 +1,10 @@
 #include "writers/StrokeFont.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <initializer_list>
-
-// The library's header declares C functions without saying so.
-extern "C" {
-#include <hersheyfont.h>
-}
 
 namespace velmscene {
 namespace {
@@ -152,40 +149,125 @@ std::uint32_t NextCode(const std::string& text, std::size_t& i) {
 
 } // namespace
 
-const StrokeFont* StrokeFont::Default(std::string& error) {
-    // Loaded once per process: the font file is read and parsed on first use only.
-    static hershey_font* const font = hershey_font_load("rowmans");
-    static const StrokeFont instance(font);
-    if (!font) {
-        error = "the Hershey font rowmans is not installed (hershey-fonts-data)";
-        return nullptr;
+// A .jhf line: the glyph's number in columns 1-5, the count of coordinate pairs in columns 6-8,
+// then the pairs, each coordinate a character whose distance from 'R' is its value: first the
+// left and right edges of the glyph, then the strokes' points, " R" lifting the pen between
+// strokes. The font's y runs down with the baseline at 9: here x starts at the left edge and
+// y runs up from the baseline, as Strokes gives them.
+bool StrokeFont::ParseGlyph(const std::string& line, Glyph* glyph, std::string& why) {
+    const auto number = [&](std::size_t from, std::size_t size, int& value) {
+        value = 0;
+        bool digits = false;
+        for (std::size_t i = from; i < from + size; ++i) {
+            const char c = line[i];
+            if (c >= '0' && c <= '9') {
+                value = value * 10 + (c - '0');
+                digits = true;
+            } else if (c != ' ' || digits) {
+                return false;
+            }
+        }
+        return digits;
+    };
+    int glyphNumber = 0;
+    int pairs = 0;
+    if (line.size() < 10 || !number(0, 5, glyphNumber) || !number(5, 3, pairs) || pairs < 1) {
+        why = "not a glyph (a number, a count of pairs and the glyph's edges)";
+        return false;
     }
-    return &instance;
+    if (line.size() != 8 + 2 * static_cast<std::size_t>(pairs)) {
+        why = "glyph " + std::to_string(glyphNumber) + " says " + std::to_string(pairs) +
+              " pairs but has " + std::to_string((line.size() - 8) / 2);
+        return false;
+    }
+    const auto coordinate = [](char c) { return c >= '!' && c <= '~'; };
+    const char left = line[8];
+    const char right = line[9];
+    if (!coordinate(left) || !coordinate(right) || right < left) {
+        why = "glyph " + std::to_string(glyphNumber) + " has no edges";
+        return false;
+    }
+    Glyph parsed;
+    parsed.advance = static_cast<float>(right - left);
+    bool penDown = false;
+    float lastX = 0.0f, lastY = 0.0f;
+    for (std::size_t i = 10; i < line.size(); i += 2) {
+        if (line[i] == ' ' && line[i + 1] == 'R') {
+            penDown = false;
+            continue;
+        }
+        if (!coordinate(line[i]) || !coordinate(line[i + 1])) {
+            why = "glyph " + std::to_string(glyphNumber) + ": column " + std::to_string(i + 1) +
+                  " is not a coordinate";
+            return false;
+        }
+        const float x = static_cast<float>(line[i] - left);
+        const float y = static_cast<float>('R' + 9 - line[i + 1]);
+        if (penDown) {
+            parsed.segments.insert(parsed.segments.end(), {lastX, lastY, x, y});
+        }
+        lastX = x;
+        lastY = y;
+        penDown = true;
+    }
+    if (glyph) {
+        *glyph = std::move(parsed);
+    }
+    return true;
 }
 
-StrokeFont::~StrokeFont() {
-    if (m_font) {
-        hershey_font_free(m_font);
+const StrokeFont* StrokeFont::Default(std::string& error) {
+    // Loaded once per process: the font file is read and parsed on first use only.
+    static std::string loadError;
+    static const std::unique_ptr<StrokeFont> font = Load(VELM_HERSHEY_FONT, loadError);
+    if (!font) {
+        error = loadError + " (the Hershey fonts of hershey-fonts-data)";
+        return nullptr;
     }
+    return font.get();
+}
+
+std::unique_ptr<StrokeFont> StrokeFont::Load(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot be read";
+        return nullptr;
+    }
+    std::unique_ptr<StrokeFont> font(new StrokeFont);
+    std::string line;
+    std::size_t count = 0;
+    for (; std::getline(in, line); ++count) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        std::string why;
+        if (!ParseGlyph(line, count < font->m_glyphs.size() ? &font->m_glyphs[count] : nullptr,
+                        why)) {
+            error = path + ":" + std::to_string(count + 1) + ": " + why;
+            return nullptr;
+        }
+    }
+    if (in.bad() || count == 0) {
+        error = path + (count == 0 ? ": holds no glyph" : ": cannot be read");
+        return nullptr;
+    }
+    return font;
 }
 
 float StrokeFont::Strokes(const std::string& utf8, std::vector<float>& segments) const {
     float x = 0.0f;
     for (std::size_t i = 0; i < utf8.size();) {
         const std::uint32_t code = NextCode(utf8, i);
-        const hershey_glyph* glyph =
-            code >= 32 && code < 127 ? hershey_font_glyph(m_font, static_cast<unsigned char>(code))
-                                     : nullptr;
-        if (glyph && glyph->width > 0) {
-            for (const hershey_path* path = glyph->paths; path; path = path->next) {
-                for (int v = 0; v + 1 < path->nverts; ++v) {
-                    segments.insert(segments.end(),
-                                    {x + path->verts[v].x, static_cast<float>(path->verts[v].y),
-                                     x + path->verts[v + 1].x,
-                                     static_cast<float>(path->verts[v + 1].y)});
-                }
+        const Glyph* glyph =
+            code >= static_cast<std::uint32_t>(kFirst) && code <= static_cast<std::uint32_t>(kLast)
+                ? &m_glyphs[code - kFirst]
+                : nullptr;
+        if (glyph && glyph->advance > 0.0f) {
+            for (std::size_t k = 0; k < glyph->segments.size(); k += 2) {
+                segments.push_back(x + glyph->segments[k]);
+                segments.push_back(glyph->segments[k + 1]);
             }
-            x += glyph->width;
+            x += glyph->advance;
             continue;
         }
         const float advance = Symbol(code, Pen{segments, x});

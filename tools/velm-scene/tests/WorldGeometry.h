@@ -1,7 +1,8 @@
 #pragma once
 
 // World-space geometry of a model as assimp places it itself (aiProcess_PreTransformVertices),
-// and multiset comparisons within a tolerance: what the tests and the survey compare.
+// stood up Z up as the tool's reader stands a scene assimp hands over Y up, and multiset
+// comparisons within a tolerance: what the tests and the survey compare.
 
 #include <algorithm>
 #include <array>
@@ -33,10 +34,14 @@ struct WorldGeometry {
 
 inline WorldGeometry FromScene(const aiScene& scene) {
     WorldGeometry world;
+    const aiMatrix4x4 turn = HandsOverYUp(scene) ? YUpToZUp() : aiMatrix4x4();
     for (unsigned int m = 0; m < scene.mNumMeshes; ++m) {
         const aiMesh& mesh = *scene.mMeshes[m];
-        for (unsigned int v = 0; v < mesh.mNumVertices; ++v) {
-            const aiVector3D& p = mesh.mVertices[v];
+        std::vector<aiVector3D> placed(mesh.mVertices, mesh.mVertices + mesh.mNumVertices);
+        for (aiVector3D& p : placed) {
+            p = turn * p;
+        }
+        for (const aiVector3D& p : placed) {
             world.vertices.push_back({p.x, p.y, p.z});
             world.extent = std::max({world.extent, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
         }
@@ -44,7 +49,7 @@ inline WorldGeometry FromScene(const aiScene& scene) {
             const aiFace& face = mesh.mFaces[f];
             float corners[9];
             for (unsigned int k = 0; k < face.mNumIndices && k < 3; ++k) {
-                const aiVector3D& p = mesh.mVertices[face.mIndices[k]];
+                const aiVector3D& p = placed[face.mIndices[k]];
                 corners[3 * k] = p.x;
                 corners[3 * k + 1] = p.y;
                 corners[3 * k + 2] = p.z;

@@ -418,18 +418,21 @@ TEST(GltfViews, EachViewIsACameraAndEachCaptureAScene) {
     EXPECT_EQ(viewNode["extras"]["velm"]["kind"], "view");
     float demoEye[3], demoTarget[3], demoUp[3];
     camera->GetOrientation(demoEye, demoTarget, demoUp);
+    // glTF is Y up: the model's (x, y, z) is glTF's (x, z, -y).
+    const double turnedEye[3] = {demoEye[0], demoEye[2], -demoEye[1]};
     for (int k = 0; k < 3; ++k) {
-        EXPECT_DOUBLE_EQ(viewNode["translation"][k].get<double>(), demoEye[k]);
+        EXPECT_DOUBLE_EQ(viewNode["translation"][k].get<double>(), turnedEye[k]);
     }
-    // The node's rotation turns the camera's -z into the view direction and its +y into up.
+    // The node's rotation turns the camera's -z into the view direction (the model's -z,
+    // glTF's -y) and its +y into up (the model's +y, glTF's -z).
     const json& q = viewNode["rotation"];
     const double x = q[0], y = q[1], zq = q[2], w = q[3];
     const double forward[3] = {-(2 * (x * zq + w * y)), -(2 * (y * zq - w * x)),
                                -(1 - 2 * (x * x + y * y))};
     const double upward[3] = {2 * (x * y - w * zq), 1 - 2 * (x * x + zq * zq),
                               2 * (y * zq + w * x)};
-    EXPECT_NEAR(forward[2], -1.0, 1e-9);
-    EXPECT_NEAR(upward[1], 1.0, 1e-9);
+    EXPECT_NEAR(forward[1], -1.0, 1e-9);
+    EXPECT_NEAR(upward[2], -1.0, 1e-9);
     const json& viewCamera = gltf.doc["cameras"][viewNode["camera"].get<std::size_t>()];
     EXPECT_EQ(viewCamera["type"], "orthographic");
 
@@ -473,11 +476,16 @@ TEST(GltfViews, AViewWithoutACaptureLooksAtItsAxisPlane) {
     const json& views = gltf.doc["scenes"][0]["extras"]["velm"]["views"];
     ASSERT_EQ(views.size(), 1u);
     const json& node = gltf.doc["nodes"][views[0]["node"].get<std::size_t>()];
-    // The demo's axis: origin (37, 20, 10), directions x and y: the camera above, looking down.
+    // The demo's axis: origin (37, 20, 10), directions x and y: the camera above, looking down
+    // (glTF's -y), the model's y up in the picture (glTF's -z): a quarter turn about x.
     EXPECT_DOUBLE_EQ(node["translation"][0].get<double>(), 37.0);
-    EXPECT_DOUBLE_EQ(node["translation"][1].get<double>(), 20.0);
-    EXPECT_GT(node["translation"][2].get<double>(), 2 * demo::kBlockHalfSize[2]);
-    EXPECT_EQ(node["rotation"], json::array({0.0, 0.0, 0.0, 1.0}));
+    EXPECT_GT(node["translation"][1].get<double>(), 2 * demo::kBlockHalfSize[2]);
+    EXPECT_DOUBLE_EQ(node["translation"][2].get<double>(), -20.0);
+    const json& q = node["rotation"];
+    EXPECT_NEAR(q[0].get<double>(), -std::sqrt(0.5), 1e-12);
+    EXPECT_NEAR(q[1].get<double>(), 0.0, 1e-12);
+    EXPECT_NEAR(q[2].get<double>(), 0.0, 1e-12);
+    EXPECT_NEAR(q[3].get<double>(), std::sqrt(0.5), 1e-12);
     const json& camera = gltf.doc["cameras"][node["camera"].get<std::size_t>()];
     EXPECT_EQ(camera["type"], "orthographic");
     EXPECT_GT(camera["orthographic"]["ymag"].get<double>(), demo::kBlockHalfSize[0]);
@@ -501,11 +509,14 @@ TEST(GltfViews, AnnotationsAloneAndAnEmptyTreeAreValidFiles) {
     const Gltf gltf = ReadGltf(drawing);
     EXPECT_EQ(gltf.SceneNames(1).count("FlatnessGeomTol"), 1u);
     EXPECT_EQ(gltf.doc["cameras"].size(), 1u);
-    EXPECT_EQ(ReadGltf(nothing).doc["nodes"], json::array({{{"name", "Root"}}}));
+    const json turn = {1.0, 0.0, 0.0, 0.0, 0.0, 0.0, -1.0, 0.0,
+                       0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0,  1.0};
+    EXPECT_EQ(ReadGltf(nothing).doc["nodes"], json::array({{{"name", "Root"}, {"matrix", turn}}}));
 }
 
-// A length unit is applied once, on Root, and cameras (outside Root) are placed in metres.
-TEST(GltfUnits, TheRootCarriesTheScaleToMetres) {
+// A length unit is applied once, on Root, with the turn from the model's Z up to glTF's Y up,
+// and cameras (outside Root) are placed in metres, Y up.
+TEST(GltfUnits, TheRootCarriesTheScaleToMetresAndTheTurnToYUp) {
     Demo scene;
     scene.document.SetUnit(VELM_UNIT_MILLIMETER);
     const std::string path = Scratch("millimetres.glb");
@@ -515,8 +526,8 @@ TEST(GltfUnits, TheRootCarriesTheScaleToMetres) {
     const Gltf gltf = ReadGltf(path);
     const json& root = gltf.doc["nodes"][gltf.doc["scenes"][0]["nodes"][0].get<std::size_t>()];
     EXPECT_EQ(root["name"], "Root");
-    const json expected = {0.001, 0.0, 0.0,   0.0, 0.0, 0.001, 0.0, 0.0,
-                           0.0,   0.0, 0.001, 0.0, 0.0, 0.0,   0.0, 1.0};
+    const json expected = {0.001, 0.0,   0.0, 0.0, 0.0, 0.0, -0.001, 0.0,
+                           0.0,   0.001, 0.0, 0.0, 0.0, 0.0, 0.0,    1.0};
     EXPECT_EQ(root["matrix"], expected);
     const json* block = gltf.NodeNamed("Block");
     ASSERT_NE(block, nullptr);
@@ -525,7 +536,7 @@ TEST(GltfUnits, TheRootCarriesTheScaleToMetres) {
     EXPECT_EQ((*block)["matrix"][13], demo::kBlockPlacement[1]);
     const json& views = gltf.doc["scenes"][0]["extras"]["velm"]["views"];
     const json& viewNode = gltf.doc["nodes"][views[0]["node"].get<std::size_t>()];
-    EXPECT_NEAR(viewNode["translation"][2].get<double>(), 0.120, 1e-12);
+    EXPECT_NEAR(viewNode["translation"][1].get<double>(), 0.120, 1e-12);
 }
 
 // Files of assimp's test models: valid, and read back by assimp in world space with the same

@@ -62,11 +62,13 @@ struct Tessellated {
         EXPECT_EQ(lists.Parse(reader, path), IFSelect_RetDone);
         content.streamedFaces = std::move(lists.Faces());
         model = Handle(StepData_StepModel)::DownCast(reader.WS()->Model());
-        EXPECT_TRUE(velmscene::step::ReadTessellated(model, path, content, error)) << error;
+        EXPECT_TRUE(velmscene::step::ReadTessellated(model, path, content, warnings, error))
+            << error;
     }
     STEPControl_Reader reader;
     Handle(StepData_StepModel) model;
     velmscene::step::TessellatedContent content;
+    std::vector<std::string> warnings;
     std::string error;
 };
 
@@ -105,7 +107,10 @@ void ExpectSameContent(const std::string& path) {
     for (std::size_t i = 0; i < normal.content.annotations.size(); ++i) {
         EXPECT_EQ(streaming.content.annotations[i].polylines,
                   normal.content.annotations[i].polylines);
+        EXPECT_EQ(streaming.content.annotations[i].fillXyz, normal.content.annotations[i].fillXyz);
+        EXPECT_EQ(streaming.content.annotations[i].faces, normal.content.annotations[i].faces);
     }
+    EXPECT_EQ(streaming.warnings, normal.warnings);
 }
 
 class StreamingOnSharedFiles : public ::testing::TestWithParam<const char*> {};

@@ -616,7 +616,6 @@ TEST(StepReader, ViewsAndCapturesEqualWhatOpenCascadeReads) {
 TEST(StepReader, DimensionsCarryTheirValuesAndLinkToFacesThatExist) {
     std::unique_ptr<velmscene::StepScene> scene = Read("bug32745_pmi1.stp");
     ASSERT_TRUE(scene);
-    EXPECT_EQ(scene->report.dimensions, 7);
     const Contents contents = ContentsOf(*RootOf(*scene));
     EXPECT_EQ(contents.repeatedFacePIDs, 0);
     OcctDocument reference("bug32745_pmi1.stp");
@@ -624,6 +623,12 @@ TEST(StepReader, DimensionsCarryTheirValuesAndLinkToFacesThatExist) {
     TDF_LabelSequence labels;
     tool->GetDimensionLabels(labels);
     ASSERT_EQ(labels.Length(), 7);
+    // The semantic dimensions, and the drawn ones (all dimensions in this file) beside them.
+    int drawn = 0;
+    for (const auto& annotation : contents.annotations) {
+        drawn += annotation.first.rfind("TAO#", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(scene->report.dimensions, labels.Length() + drawn);
     int linked = 0;
     for (const TDF_Label& label : labels) {
         TCollection_AsciiString entry;

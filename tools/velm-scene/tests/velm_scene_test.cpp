@@ -225,14 +225,14 @@ TEST_P(ModelTest, ExportsKeepEveryVertexAndTriangle) {
         if (c.baked) {
             ASSERT_TRUE(velmscene::Bake(*loaded.root, error)) << error;
         }
-        velmscene::Losses losses;
-        std::unique_ptr<aiScene> scene =
-            velmscene::ToAssimpScene(loaded.visualization.exporter, losses, error);
-        ASSERT_TRUE(scene) << error;
-        EXPECT_FALSE(losses.Any());
         const std::string path = std::string(VELM_SCENE_SCRATCH) + "/" +
                                  std::filesystem::path(GetParam()).stem().string() + "." +
                                  c.extension;
+        velmscene::Losses losses;
+        std::unique_ptr<aiScene> scene = velmscene::ToAssimpScene(
+            loaded.visualization.exporter, velmscene::ExportFormatFor(path), losses, error);
+        ASSERT_TRUE(scene) << error;
+        EXPECT_FALSE(losses.Any());
         Assimp::Exporter exporter;
         ASSERT_EQ(exporter.Export(scene.get(), velmscene::ExportFormatFor(path), path), AI_SUCCESS)
             << exporter.GetErrorString();
@@ -262,7 +262,7 @@ TEST(GlbExport, KeepsTheNodeTree) {
     velmscene::Losses losses;
     std::string error;
     std::unique_ptr<aiScene> scene =
-        velmscene::ToAssimpScene(loaded.visualization.exporter, losses, error);
+        velmscene::ToAssimpScene(loaded.visualization.exporter, "glb2", losses, error);
     ASSERT_TRUE(scene) << error;
     std::filesystem::create_directories(VELM_SCENE_SCRATCH);
     const std::string path = std::string(VELM_SCENE_SCRATCH) + "/tree.glb";
@@ -309,7 +309,7 @@ TEST(IndexRule, AMeshBuiltAsDocumentedGoesThroughUnchanged) {
     velmscene::Losses losses;
     std::string error;
     std::unique_ptr<aiScene> scene =
-        velmscene::ToAssimpScene(visualization.exporter, losses, error);
+        velmscene::ToAssimpScene(visualization.exporter, "plyb", losses, error);
     ASSERT_TRUE(scene) << error;
     EXPECT_FALSE(losses.Any());
     std::filesystem::create_directories(VELM_SCENE_SCRATCH);
@@ -618,15 +618,16 @@ TEST(Tool, KeepsCamerasAsViewsAndReadsAnEmptyScene) {
 
     // A glTF camera looks along -z with +y up; the node turns it a quarter about z. Its
     // position is the node's as assimp places it (assimp's glTF reader also copies the node's
-    // translation into the camera's own position).
-    const aiVector3D look(0, 0, -1), up(-1, 0, 0);
+    // translation into the camera's own position). The model stands glTF's Y up as Z up.
+    const aiMatrix4x4 turn = velmscene::YUpToZUp();
+    const aiVector3D look(0, 1, 0), up(-1, 0, 0);
     Loaded loaded;
     loaded.scene = loaded.importer.ReadFile(file, ImportFlags());
     ASSERT_NE(loaded.scene, nullptr);
     ASSERT_EQ(loaded.scene->mNumCameras, 1u);
     const aiNode* eyeNode = loaded.scene->mRootNode->FindNode("Eye");
     ASSERT_NE(eyeNode, nullptr);
-    const aiVector3D eye = eyeNode->mTransformation * loaded.scene->mCameras[0]->mPosition;
+    const aiVector3D eye = turn * (eyeNode->mTransformation * loaded.scene->mCameras[0]->mPosition);
     std::string error;
     ASSERT_TRUE(
         velmscene::BuildVisualization(*loaded.scene, loaded.visualization, loaded.losses, error));
@@ -657,7 +658,7 @@ TEST(Tool, KeepsCamerasAsViewsAndReadsAnEmptyScene) {
 
     velmscene::Losses losses;
     std::unique_ptr<aiScene> written =
-        velmscene::ToAssimpScene(loaded.visualization.exporter, losses, error);
+        velmscene::ToAssimpScene(loaded.visualization.exporter, "", losses, error);
     ASSERT_TRUE(written) << error;
     EXPECT_FALSE(losses.Any());
     ASSERT_EQ(written->mNumCameras, 1u);

@@ -9,13 +9,22 @@ import { RoomEnvironment } from 'three/examples/jsm/environments/RoomEnvironment
 const ANNOTATION_ON_TOP = 10; // render order: annotations after (and over) everything else
 const PICK_RADIUS_PX = 4; // how close to an annotation stroke a click picks it
 const DRAG_PX = 4; // a pointer moved further than this between down and up orbited, not picked
+// A dark slate, so that light parts (most CAD parts are light grey) stand out; the tests take
+// it for "nothing drawn".
+const BACKGROUND = 0x39414d;
+// What a clipping plane cuts through: the inside of a solid seen through the cut.
+const SECTION_COLOUR = 0xd0633f;
+// Edges in their body's colour darkened to this fraction (linear), so that they outline the
+// faces without drawing the model as a wireframe.
+const EDGE_SHADE = 0.08;
 
 const $ = (id) => document.getElementById(id);
 const stage = $('stage');
 
 const renderer = new THREE.WebGLRenderer({ antialias: false });
 renderer.setPixelRatio(window.devicePixelRatio || 1);
-renderer.setClearColor(0xf4f5f7, 1); // the tests take this for "nothing drawn"
+renderer.setClearColor(BACKGROUND, 1);
+renderer.localClippingEnabled = true; // a view's clipping plane cuts the model, not its annotations
 stage.appendChild(renderer.domElement);
 
 const environment = new THREE.PMREMGenerator(renderer).fromScene(new RoomEnvironment(), 0.04).texture;
@@ -28,16 +37,27 @@ let controls = null;
 // The loaded model: the glTF, its scenes, and which one is shown.
 const model = { gltf: null, json: null, nodeObjects: [], shown: null };
 const world = new THREE.Scene();
-// Soft light from all around, which also gives metals something to reflect, and a light from
-// the eye, so that faces turned away from the viewer are darker.
+// A sky light from above (the glTF world is Y up), darker from below, so that no face goes
+// black; a key light from over the viewer's shoulder, so that faces turned differently are
+// shaded differently; a little of a room for metals to reflect.
 world.environment = environment;
-world.environmentIntensity = 0.5;
-const headlight = new THREE.DirectionalLight(0xffffff, 1.5);
-world.add(headlight, headlight.target);
+world.environmentIntensity = 0.15;
+const sky = new THREE.HemisphereLight(0xffffff, 0x737880, 0.8);
+const key = new THREE.DirectionalLight(0xffffff, 1.3);
+world.add(sky, key, key.target);
+
+// The key light comes from above and left of the eye, in the camera's own frame.
+function placeKeyLight() {
+    camera.updateMatrixWorld(true);
+    const [right, up, back] = [new THREE.Vector3(), new THREE.Vector3(), new THREE.Vector3()];
+    camera.matrixWorld.extractBasis(right, up, back);
+    key.target.position.copy(camera.position);
+    key.position.copy(camera.position).add(back).addScaledVector(up, 0.7).addScaledVector(right, -0.4);
+    key.target.updateMatrixWorld(true);
+}
 
 function render() {
-    headlight.position.copy(camera.position);
-    headlight.target.position.copy(camera.position).add(camera.getWorldDirection(new THREE.Vector3()));
+    placeKeyLight();
     renderer.render(world, camera);
 }
 
@@ -132,15 +152,18 @@ async function open(bytes, name) {
     model.nodeObjects = await Promise.all(
         (model.json.nodes || []).map((_, i) => gltf.parser.getDependency('node', i)));
     model.nodeObjects.forEach((object, i) => { object.userData.velmNode = i; });
+    edgeMaterials.clear();
     for (const scene of gltf.scenes) prepare(scene);
     $('title').textContent = name;
     document.title = name;
     buildChoices();
-    choose(choices()[0]);
+    // The first saved view, as the file would open in its own program; else the whole model.
+    const list = choices();
+    choose(list.find((choice) => choice.kind === 'view') || list[0]);
     document.body.dataset.state = 'ready';
 }
 
-// Faces pushed back a little so that their edges show; annotations over everything.
+// Faces pushed back a little so that their edges show, edges dark, annotations over everything.
 function prepare(scene) {
     scene.traverse((object) => {
         if (!object.material) return;
@@ -157,24 +180,42 @@ function prepare(scene) {
                 material.polygonOffsetFactor = 1;
                 material.polygonOffsetUnits = 1;
             }
+        } else if (object.isLine && !Array.isArray(object.material)) {
+            object.material = edgeMaterial(object.material);
         }
     });
 }
 
+// One dark material for the edges of each body colour (the file draws them in the faces' own).
+const edgeMaterials = new Map();
+function edgeMaterial(material) {
+    if (!edgeMaterials.has(material)) {
+        const colour = material.color ? material.color.clone().multiplyScalar(EDGE_SHADE) : new THREE.Color(0, 0, 0);
+        edgeMaterials.set(material, new THREE.LineBasicMaterial({ color: colour, name: `${material.name} edges` }));
+    }
+    return edgeMaterials.get(material);
+}
+
 // --- views and captures ---
 
+// A view is a camera of scene 0 that shows the annotations it lists; a capture a scene of its
+// own. A view holds no clipping plane: it takes its capture's (the one that names it).
 function choices() {
     const list = [{ kind: 'all', name: 'All', scene: 0 }];
-    for (const view of sceneVelm(0).views || []) {
-        list.push({ kind: 'view', name: view.name, scene: 0, camera: view.node });
-    }
+    const captures = [];
     (model.json.scenes || []).forEach((scene, index) => {
         const velm = (scene.extras && scene.extras.velm) || {};
         if (index > 0 && velm.kind === 'capture') {
-            list.push({ kind: 'capture', name: velm.name || scene.name, scene: index, camera: velm.camera });
+            captures.push({ kind: 'capture', name: velm.name || scene.name, scene: index, camera: velm.camera, clip: velm.clippingPlane, view: velm.view });
         }
     });
-    return list;
+    for (const view of sceneVelm(0).views || []) {
+        const node = model.json.nodes && model.json.nodes[view.node];
+        const velm = (node && node.extras && node.extras.velm) || {};
+        const capture = captures.find((c) => c.view !== undefined && c.view === view.name);
+        list.push({ kind: 'view', name: view.name, scene: 0, camera: view.node, annotations: velm.annotations, clip: capture && capture.clip });
+    }
+    return list.concat(captures);
 }
 
 function buildChoices() {
@@ -203,14 +244,80 @@ function choose(choice) {
         if (model.shown) world.remove(model.shown);
         world.add(scene);
         model.shown = scene;
-        buildTree(scene);
     }
+    showOnly(scene, choice.annotations);
+    buildTree(scene);
+    cutAt(choice.clip ? sectionPlane(scene, choice.clip) : null);
     for (const button of $('views').children) {
         button.classList.toggle('active', button.dataset.kind === choice.kind && button.dataset.name === choice.name);
     }
     showPick(null);
     if (choice.camera === undefined || !cameraFromNode(choice.camera)) fitAll(false);
     else render();
+}
+
+// Everything of the scene shown, but for the annotations not in `pids` (all when not given):
+// a choice shows what it saved, whatever was hidden in the tree before.
+function showOnly(scene, pids) {
+    const shown = Array.isArray(pids) ? new Set(pids) : null;
+    scene.traverse((object) => {
+        if (object.userData.velmNode === undefined) return;
+        const velm = velmOf(object);
+        object.visible = !(shown && velm && velm.kind === 'annotation' && !shown.has(velm.pid));
+    });
+}
+
+// The frame the model's coordinates are in: below the writer's Root (its unit and its turn
+// to Y up), else the scene's own.
+function modelFrame(scene) {
+    let frame = scene;
+    scene.traverse((object) => {
+        const index = object.userData.velmNode;
+        if (frame === scene && index !== undefined && model.json.nodes[index].name === 'Root') frame = object;
+    });
+    frame.updateWorldMatrix(true, false);
+    return frame.matrixWorld;
+}
+
+// A clipping plane (a point and two directions in it, in the model's coordinates) as the
+// three.js plane that keeps what it shows. The part it cuts away is the side its normal
+// (first x second) points to: a saved section's normal points at the viewer, who looks at
+// the cut face with the annotations laid in it.
+function sectionPlane(scene, clip) {
+    const triple = (v) => Array.isArray(v) && v.length === 3 && v.every(Number.isFinite);
+    if (!triple(clip.origin) || !triple(clip.first) || !triple(clip.second)) return null;
+    const normal = new THREE.Vector3(...clip.first).cross(new THREE.Vector3(...clip.second));
+    if (!(normal.lengthSq() > 0)) return null;
+    return new THREE.Plane().setFromNormalAndCoplanarPoint(normal.normalize().negate(), new THREE.Vector3(...clip.origin))
+        .applyMatrix4(modelFrame(scene));
+}
+
+// The cut: the model's faces and edges clipped (annotations stay whole), and the inside of the
+// solids, seen through the cut, drawn in the section colour: each body's back faces.
+const section = { plane: null, material: null };
+function cutAt(plane) {
+    section.plane = plane;
+    const planes = plane ? [plane] : null;
+    if (!section.material) {
+        section.material = new THREE.MeshBasicMaterial({
+            color: SECTION_COLOUR, side: THREE.BackSide, name: 'section',
+            polygonOffset: true, polygonOffsetFactor: 1, polygonOffsetUnits: 1,
+        });
+    }
+    section.material.clippingPlanes = planes;
+    model.shown.traverse((object) => {
+        if (object.userData.velmSection || !object.material || annotationOf(object)) return;
+        const materials = Array.isArray(object.material) ? object.material : [object.material];
+        for (const material of materials) material.clippingPlanes = planes;
+        if (!object.isMesh || materials.some((m) => m.side !== THREE.FrontSide)) return;
+        let inside = object.children.find((child) => child.userData.velmSection);
+        if (!inside && plane) {
+            inside = new THREE.Mesh(object.geometry, section.material);
+            inside.userData.velmSection = true;
+            object.add(inside);
+        }
+        if (inside) inside.visible = plane !== null;
+    });
 }
 
 // Places the page's camera where the glTF camera of node `index` is. The camera keeps its own
@@ -266,7 +373,7 @@ function visibleBox() {
     if (!model.shown) return box;
     model.shown.updateMatrixWorld(true);
     model.shown.traverseVisible((object) => {
-        if (!object.geometry || !object.geometry.attributes.position) return;
+        if (!object.geometry || !object.geometry.attributes.position || object.userData.velmSection) return;
         // This object's own geometry: its children are visited (or hidden) on their own.
         if (!object.geometry.boundingBox) object.geometry.computeBoundingBox();
         box.union(object.geometry.boundingBox.clone().applyMatrix4(object.matrixWorld));
@@ -274,13 +381,13 @@ function visibleBox() {
     return box;
 }
 
-// Frames everything visible, from the direction the camera looks from now (from an isometric
-// one when the model is first shown).
+// Frames everything visible, from the direction the camera looks from now (else from an
+// isometric one from above: front, right and top in sight, the model's Z, glTF's Y, up).
 function fitAll(keepDirection = true) {
     const box = visibleBox();
     const sphere = box.isEmpty() ? new THREE.Sphere(new THREE.Vector3(), 1) : box.getBoundingSphere(new THREE.Sphere());
     const radius = Math.max(sphere.radius, 1e-6);
-    const direction = new THREE.Vector3(1, 0.8, 1.2);
+    const direction = new THREE.Vector3(1, 1, 1);
     if (keepDirection && controls) direction.copy(camera.position).sub(controls.target);
     if (direction.lengthSq() === 0) direction.set(0, 0, 1);
     direction.normalize();
@@ -357,7 +464,7 @@ function showPick(picked) {
         const dt = document.createElement('dt');
         dt.textContent = term;
         const dd = document.createElement('dd');
-        dd.textContent = String(value);
+        dd.textContent = typeof value === 'object' ? JSON.stringify(value) : String(value);
         list.append(dt, dd);
     }
     box.append(list);
@@ -407,6 +514,8 @@ function pickAnnotation(x, y, width, height) {
     return best;
 }
 
+// The first face along the ray that the cut leaves, or the inside of a body where the ray
+// goes through the cut.
 function pickFace(x, y, width, height) {
     const raycaster = new THREE.Raycaster();
     raycaster.setFromCamera(new THREE.Vector2(x / width * 2 - 1, 1 - y / height * 2), camera);
@@ -414,8 +523,8 @@ function pickFace(x, y, width, height) {
     model.shown.traverseVisible((object) => {
         if (object.isMesh && !annotationOf(object)) meshes.push(object);
     });
-    const hit = raycaster.intersectObjects(meshes, false)[0];
-    return hit ? hit.object : null;
+    return raycaster.intersectObjects(meshes, false)
+        .find((hit) => !section.plane || section.plane.distanceToPoint(hit.point) >= 0) || null;
 }
 
 function pick(x, y) {
@@ -429,20 +538,35 @@ function pick(x, y) {
         return {
             kind: 'annotation', pid: velm.pid, text,
             rows: [['Annotation', velm.displayName || annotation.userData.name || annotation.name], ['Text', text], ['PID', velm.pid],
-                ['Links', (velm.links || []).join(', ')]],
+                ['Links', (velm.links || []).join(', ')], ...semanticRows(velm.semantic)],
         };
     }
-    const face = pickFace(x, y, width, height);
-    if (!face) return null;
+    const hit = pickFace(x, y, width, height);
+    if (!hit) return null;
+    const inside = hit.object.userData.velmSection;
+    const face = inside ? hit.object.parent : hit.object;
     const primitive = face.geometry.userData; // the primitive's extras: the face
     const body = face.userData; // the mesh's extras: the body
     let node = face;
     while (node && node.userData.velmNode === undefined) node = node.parent;
+    const nodeName = node ? node.userData.name || node.name : undefined;
+    if (inside) {
+        return { kind: 'section', name: body.displayName, rows: [['Section of', body.displayName], ['Body PID', body.pid], ['Node', nodeName]] };
+    }
     return {
         kind: 'face', pid: primitive.pid, name: body.displayName,
         rows: [['Face PID', primitive.pid], ['Entity', primitive.entityId], ['Body', body.displayName],
-            ['Body PID', body.pid], ['Node', node ? node.userData.name || node.name : undefined]],
+            ['Body PID', body.pid], ['Node', nodeName]],
     };
+}
+
+// What the annotation means, when the file says: its kind, its fields by name, and the PIDs of
+// what it applies to.
+function semanticRows(semantic) {
+    if (!semantic || typeof semantic !== 'object') return [];
+    const fields = Array.isArray(semantic.fields) ? semantic.fields.filter((f) => Array.isArray(f) && f.length >= 2) : [];
+    return [['Meaning', semantic.kind], ...fields.map(([name, value]) => [String(name), value]),
+        ['Applies to', Array.isArray(semantic.appliesTo) ? semantic.appliesTo.join(', ') : undefined]];
 }
 
 let down = null;

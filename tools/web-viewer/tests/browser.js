@@ -74,6 +74,11 @@ async function pickAt(page, x, y) {
     return page.evaluate(() => ({ ...document.getElementById('pick').dataset }));
 }
 
+// The rows the pick panel shows: [[term, value], ...].
+async function pickedRows(page) {
+    return page.evaluate(() => [...document.querySelectorAll('#pick dt')].map((dt) => [dt.textContent, dt.nextElementSibling.textContent]));
+}
+
 async function choose(page, kind, name) {
     await page.evaluate((kind, name) => {
         const button = [...document.querySelectorAll('#views button')]
@@ -83,4 +88,4 @@ async function choose(page, kind, name) {
     }, kind, name);
 }
 
-module.exports = { launch, openPage, waitReady, shoot, canvasBox, pickAt, choose };
+module.exports = { launch, openPage, waitReady, shoot, canvasBox, pickAt, pickedRows, choose };

@@ -1,7 +1,8 @@
 // A small .glb laid out as velm-scene's writer lays out its files (Root with the unit scale,
-// Geometry and PMI below it, faces with PIDs, annotations in their material, two views, two
-// captures each showing one annotation), and the page of it: the viewer tested on a model
-// whose every answer is known here, whatever the writer makes of the real models.
+// Geometry and PMI below it, faces with PIDs, annotations in their material, one with its
+// meaning, two views, two captures each showing one annotation, one with a clipping plane), and
+// the page of it: the viewer tested on a model whose every answer is known here, whatever the
+// writer makes of the real models.
 //
 //   node fixture.js VIEWER_HTML OUT.html
 'use strict';
@@ -90,16 +91,20 @@ function annotationMesh(name, centre, right, up, size) {
 const flatness = annotationMesh('Flatness', [0, 0, sz / 2 + 0.5], [1, 0, 0], [0, 1, 0], 3);
 const size = annotationMesh('Size', [0, -sy / 2 - 0.5, 0], [1, 0, 0], [0, 0, 1], 2);
 const annotations = [
-    { name: 'FlatnessGeomTol', mesh: flatness, pid: 'pmi-flatness', text: 'FLATNESS 0.05', anchor: [-6, -3, 5.5] },
+    {
+        name: 'FlatnessGeomTol', mesh: flatness, pid: 'pmi-flatness', text: 'FLATNESS 0.05', anchor: [-6, -3, 5.5],
+        semantic: { kind: 'flatness', fields: [['tolerance', 0.05], ['unit', 'mm']], appliesTo: ['block-face-1'] },
+    },
     { name: 'LinearDimension', mesh: size, pid: 'pmi-size', text: '40 ±0.1', anchor: [-4, -15.5, -2] },
 ];
 
 json.cameras.push({ type: 'perspective', perspective: { yfov: 0.7, aspectRatio: 1.5, znear: 0.01, zfar: 1 } });
 json.cameras.push({ type: 'orthographic', orthographic: { xmag: 0.03, ymag: 0.02, znear: 0.001, zfar: 1 } });
-// Camera nodes under Root (in millimetres): looking down at the top, and at the front.
+// Camera nodes under Root (in millimetres): looking down at the top, and at the front, each
+// view showing one annotation.
 const views = [
-    { name: 'Top', camera: 0, translation: [4, 3, 70], rotation: [0, 0, 0, 1] }, // a little off the centre
-    { name: 'Front', camera: 1, translation: [0, -80, 0], rotation: [Math.SQRT1_2, 0, 0, Math.SQRT1_2] },
+    { name: 'Top', camera: 0, translation: [4, 3, 70], rotation: [0, 0, 0, 1], annotations: ['pmi-flatness'] }, // a little off the centre
+    { name: 'Front', camera: 1, translation: [0, -80, 0], rotation: [Math.SQRT1_2, 0, 0, Math.SQRT1_2], annotations: ['pmi-size'] },
 ];
 
 function node(def) {
@@ -114,10 +119,15 @@ function root(shown) {
         name: 'PMI',
         children: annotations.filter((a) => shown.includes(a.pid)).map((a) => node({
             name: a.name, mesh: a.mesh,
-            extras: { velm: { kind: 'annotation', pid: a.pid, texts: [{ string: a.text, anchor: a.anchor, direction: [1, 0, 0], normal: [0, 0, 1], height: 2.5 }], links: ['block-face-1'] } },
+            extras: {
+                velm: {
+                    kind: 'annotation', pid: a.pid, texts: [{ string: a.text, anchor: a.anchor, direction: [1, 0, 0], normal: [0, 0, 1], height: 2.5 }], links: ['block-face-1'],
+                    ...(a.semantic ? { semantic: a.semantic } : {}),
+                },
+            },
         })),
     });
-    const cameras = views.map((v) => node({ name: v.name, camera: v.camera, translation: v.translation, rotation: v.rotation, extras: { velm: { kind: 'view', name: v.name } } }));
+    const cameras = views.map((v) => node({ name: v.name, camera: v.camera, translation: v.translation, rotation: v.rotation, extras: { velm: { kind: 'view', name: v.name, annotations: v.annotations } } }));
     // glTF is Y-up; the model is Z-up: the root turns it, and scales millimetres to metres.
     const rootIndex = node({ name: 'Root', children: [geometry, pmi, ...cameras], rotation: [-Math.SQRT1_2, 0, 0, Math.SQRT1_2], scale: [MM, MM, MM] });
     return { rootIndex, cameras };
@@ -125,9 +135,13 @@ function root(shown) {
 
 const all = root(annotations.map((a) => a.pid));
 json.scenes.push({ name: 'All', nodes: [all.rootIndex], extras: { velm: { views: views.map((v, i) => ({ name: v.name, node: all.cameras[i] })) } } });
-[['Top capture', 0, ['pmi-flatness']], ['Front capture', 1, ['pmi-size']]].forEach(([name, view, shown]) => {
+// The front one a section through the middle: the plane's normal, first x second = -y, points
+// at the camera, at the half cut away.
+const middle = { origin: [0, 0, 0], first: [-1, 0, 0], second: [0, 0, -1] };
+[['Top capture', 0, ['pmi-flatness']], ['Front capture', 1, ['pmi-size'], middle]].forEach(([name, view, shown, clippingPlane]) => {
     const copy = root(shown);
-    json.scenes.push({ name, nodes: [copy.rootIndex], extras: { velm: { kind: 'capture', name, view: views[view].name, camera: copy.cameras[view], annotations: shown } } });
+    const velm = { kind: 'capture', name, view: views[view].name, camera: copy.cameras[view], annotations: shown, ...(clippingPlane ? { clippingPlane } : {}) };
+    json.scenes.push({ name, nodes: [copy.rootIndex], extras: { velm } });
 });
 
 json.buffers.push({ byteLength: length });

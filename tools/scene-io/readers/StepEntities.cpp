@@ -1,0 +1,316 @@
+#include "readers/StepEntities.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include <Geom2d_AxisPlacement.hxx>
+#include <Geom_Axis2Placement.hxx>
+#include <StepData_StepModel.hxx>
+#include <StepGeom_Axis2Placement2d.hxx>
+#include <StepGeom_Axis2Placement3d.hxx>
+#include <StepToGeom.hxx>
+#include <TCollection_HAsciiString.hxx>
+#include <gp_Ax3.hxx>
+
+namespace velmscene {
+namespace step {
+
+std::string TypeInWords(const std::string& type) {
+    std::string words = type;
+    for (char& c : words) {
+        c = c == '_' ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return words;
+}
+
+Handle(Undefined) PartOf(const Handle(Standard_Transient) & entity, const char* type) {
+    for (Handle(Undefined) part = Handle(Undefined)::DownCast(entity); !part.IsNull();
+         part = part->Next()) {
+        if (std::string(part->StepType()) == type) {
+            return part;
+        }
+    }
+    return Handle(Undefined)();
+}
+
+bool HasPart(const Handle(Standard_Transient) & entity, const std::set<std::string>& types) {
+    for (Handle(Undefined) part = Handle(Undefined)::DownCast(entity); !part.IsNull();
+         part = part->Next()) {
+        if (types.count(part->StepType())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Handle(Undefined) SubList(const UndefinedContent& content, int param) {
+    if (content.IsNull() || param > content->NbParams() ||
+        content->ParamType(param) != Interface_ParamSub) {
+        return Handle(Undefined)();
+    }
+    return Handle(Undefined)::DownCast(content->ParamEntity(param));
+}
+
+bool IntList(const UndefinedContent& content, int param, std::vector<int>& values) {
+    values.clear();
+    Handle(Undefined) list = SubList(content, param);
+    if (list.IsNull()) {
+        return true;
+    }
+    const UndefinedContent& members = list->UndefinedContent();
+    values.reserve(static_cast<std::size_t>(members->NbParams()));
+    for (int i = 1; i <= members->NbParams(); ++i) {
+        if (members->ParamType(i) != Interface_ParamInteger) {
+            return false;
+        }
+        values.push_back(std::atoi(members->ParamValue(i)->ToCString()));
+    }
+    return true;
+}
+
+bool IntLists(const UndefinedContent& content, int param, std::vector<std::vector<int>>& lists) {
+    lists.clear();
+    Handle(Undefined) outer = SubList(content, param);
+    if (outer.IsNull()) {
+        return true;
+    }
+    const UndefinedContent& members = outer->UndefinedContent();
+    lists.resize(static_cast<std::size_t>(members->NbParams()));
+    for (int i = 1; i <= members->NbParams(); ++i) {
+        if (!IntList(members, i, lists[static_cast<std::size_t>(i - 1)])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Triples(const UndefinedContent& content, int param, std::vector<double>& values) {
+    values.clear();
+    Handle(Undefined) outer = SubList(content, param);
+    if (outer.IsNull()) {
+        return true;
+    }
+    const UndefinedContent& members = outer->UndefinedContent();
+    for (int i = 1; i <= members->NbParams(); ++i) {
+        Handle(Undefined) triple = SubList(members, i);
+        if (triple.IsNull() || triple->UndefinedContent()->NbParams() != 3) {
+            return false;
+        }
+        for (int k = 1; k <= 3; ++k) {
+            double value = 0;
+            if (!Real(triple->UndefinedContent(), k, value)) {
+                return false;
+            }
+            values.push_back(value);
+        }
+    }
+    return true;
+}
+
+std::string Text(const UndefinedContent& content, int param) {
+    if (content.IsNull() || param > content->NbParams() ||
+        content->ParamType(param) != Interface_ParamText) {
+        return std::string();
+    }
+    std::string text = content->ParamValue(param)->ToCString();
+    if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'') {
+        text = text.substr(1, text.size() - 2);
+    }
+    return text;
+}
+
+bool Real(const UndefinedContent& content, int param, double& value) {
+    if (content.IsNull() || param < 1 || param > content->NbParams()) {
+        return false;
+    }
+    const Interface_ParamType type = content->ParamType(param);
+    if (type == Interface_ParamReal || type == Interface_ParamInteger) {
+        value = std::atof(content->ParamValue(param)->ToCString());
+        return true;
+    }
+    // A typed value, LENGTH_MEASURE(2.5), is a list of one value.
+    Handle(Undefined) typed = SubList(content, param);
+    return !typed.IsNull() && typed->UndefinedContent()->NbParams() == 1 &&
+           Real(typed->UndefinedContent(), 1, value);
+}
+
+Handle(Standard_Transient) EntityParam(const UndefinedContent& content, int param) {
+    if (content.IsNull() || param < 1 || param > content->NbParams() ||
+        content->ParamType(param) == Interface_ParamSub || !content->IsParamEntity(param)) {
+        return Handle(Standard_Transient)();
+    }
+    return content->ParamEntity(param);
+}
+
+std::vector<Handle(Standard_Transient)> EntityList(const UndefinedContent& content, int param) {
+    std::vector<Handle(Standard_Transient)> entities;
+    Handle(Undefined) list = SubList(content, param);
+    if (list.IsNull()) {
+        return entities;
+    }
+    const UndefinedContent& members = list->UndefinedContent();
+    for (int i = 1; i <= members->NbParams(); ++i) {
+        if (Handle(Standard_Transient) entity = EntityParam(members, i)) {
+            entities.push_back(entity);
+        }
+    }
+    return entities;
+}
+
+bool FrameOf(const Handle(Standard_Transient) & entity, gp_Ax3& frame, bool& planar) {
+    if (auto axis = Handle(StepGeom_Axis2Placement3d)::DownCast(entity)) {
+        Handle(Geom_Axis2Placement) placement = StepToGeom::MakeAxis2Placement(axis);
+        if (placement.IsNull()) {
+            return false;
+        }
+        frame = gp_Ax3(placement->Ax2());
+        planar = false;
+        return true;
+    }
+    if (auto axis = Handle(StepGeom_Axis2Placement2d)::DownCast(entity)) {
+        Handle(Geom2d_AxisPlacement) placement = StepToGeom::MakeAxisPlacement(axis);
+        if (placement.IsNull()) {
+            return false;
+        }
+        const gp_Pnt2d origin = placement->Location();
+        const gp_Dir2d x = placement->Direction();
+        frame = gp_Ax3(gp_Pnt(origin.X(), origin.Y(), 0), gp_Dir(0, 0, 1), gp_Dir(x.X(), x.Y(), 0));
+        planar = true;
+        return true;
+    }
+    return false;
+}
+
+namespace {
+
+// The index after the quoted text that starts at at ('' stands for one quote inside).
+std::size_t SkipQuoted(const std::string& text, std::size_t at) {
+    for (std::size_t i = at + 1; i < text.size(); ++i) {
+        if (text[i] == '\'') {
+            if (i + 1 < text.size() && text[i + 1] == '\'') {
+                ++i;
+                continue;
+            }
+            return i + 1;
+        }
+    }
+    return text.size();
+}
+
+} // namespace
+
+const std::set<std::string> FileRecords::kDroppedReferences = {
+    "STYLED_ITEM",
+    "DRAUGHTING_MODEL_ITEM_ASSOCIATION",
+    "GEOMETRIC_ITEM_SPECIFIC_USAGE",
+    "TESSELLATED_ANNOTATION_OCCURRENCE",
+    "TESSELLATED_GEOMETRIC_SET",
+    "PRESENTATION_STYLE_ASSIGNMENT",
+    "PRESENTATION_LAYER_ASSIGNMENT",
+    "INVISIBILITY",
+    "PRESENTATION_VIEW",
+    "ANNOTATION_OCCURRENCE",
+    "ANNOTATION_CURVE_OCCURRENCE",
+    "ANNOTATION_FILL_AREA_OCCURRENCE",
+    "ANNOTATION_TEXT_OCCURRENCE",
+};
+
+bool FileRecords::Load(const std::string& path, const std::set<std::string>& types) {
+    m_byType.clear();
+    m_byId.clear();
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return false;
+    }
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    const std::size_t data = text.find("DATA;");
+    std::size_t i = data == std::string::npos ? text.size() : data + 5;
+    while (i < text.size()) {
+        // A record: #id = TYPE ( ... ) ; with blanks anywhere between its tokens.
+        const char c = text[i];
+        if (c == '\'') {
+            i = SkipQuoted(text, i);
+            continue;
+        }
+        if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+            const std::size_t end = text.find("*/", i + 2);
+            i = end == std::string::npos ? text.size() : end + 2;
+            continue;
+        }
+        if (c != '#') {
+            ++i;
+            continue;
+        }
+        const int id = std::atoi(text.c_str() + i + 1);
+        std::size_t k = i + 1;
+        while (k < text.size() && std::isdigit(static_cast<unsigned char>(text[k]))) {
+            ++k;
+        }
+        while (k < text.size() && std::isspace(static_cast<unsigned char>(text[k]))) {
+            ++k;
+        }
+        if (k >= text.size() || text[k] != '=') {
+            i = k; // a reference inside a record that is not wanted
+            continue;
+        }
+        ++k;
+        while (k < text.size() && std::isspace(static_cast<unsigned char>(text[k]))) {
+            ++k;
+        }
+        std::size_t nameEnd = k;
+        while (nameEnd < text.size() &&
+               (std::isalnum(static_cast<unsigned char>(text[nameEnd])) || text[nameEnd] == '_')) {
+            ++nameEnd;
+        }
+        const std::string type = text.substr(k, nameEnd - k);
+        const bool wanted = !type.empty() && types.count(type);
+        std::vector<int> references;
+        std::size_t at = nameEnd;
+        while (at < text.size() && text[at] != ';') {
+            if (text[at] == '\'') {
+                at = SkipQuoted(text, at);
+                continue;
+            }
+            if (wanted && text[at] == '#') {
+                references.push_back(std::atoi(text.c_str() + at + 1));
+            }
+            ++at;
+        }
+        if (wanted) {
+            m_byType[type][id] = references;
+            m_byId[id] = std::move(references);
+        }
+        i = at + 1;
+    }
+    return true;
+}
+
+const std::vector<int>& FileRecords::References(int id) const {
+    static const std::vector<int> none;
+    auto found = m_byId.find(id);
+    return found == m_byId.end() ? none : found->second;
+}
+
+const std::map<int, std::vector<int>>& FileRecords::OfType(const std::string& type) const {
+    static const std::map<int, std::vector<int>> none;
+    auto found = m_byType.find(type);
+    return found == m_byType.end() ? none : found->second;
+}
+
+EntityIndex::EntityIndex(const Handle(StepData_StepModel) & model) {
+    for (int number = 1; number <= model->NbEntities(); ++number) {
+        const Handle(Standard_Transient)& entity = model->Value(number);
+        m_byId[model->IdentLabel(entity)] = entity;
+    }
+}
+
+Handle(Standard_Transient) EntityIndex::Find(int id) const {
+    auto found = m_byId.find(id);
+    return found == m_byId.end() ? Handle(Standard_Transient)() : found->second;
+}
+
+} // namespace step
+} // namespace velmscene
