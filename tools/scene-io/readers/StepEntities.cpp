@@ -2,8 +2,7 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <string_view>
 
 #include <Geom2d_AxisPlacement.hxx>
 #include <Geom_Axis2Placement.hxx>
@@ -13,6 +12,8 @@
 #include <StepToGeom.hxx>
 #include <TCollection_HAsciiString.hxx>
 #include <gp_Ax3.hxx>
+
+#include "readers/StepFileText.h"
 
 namespace velmscene {
 namespace step {
@@ -186,7 +187,7 @@ bool FrameOf(const Handle(Standard_Transient) & entity, gp_Ax3& frame, bool& pla
 namespace {
 
 // The index after the quoted text that starts at at ('' stands for one quote inside).
-std::size_t SkipQuoted(const std::string& text, std::size_t at) {
+std::size_t SkipQuoted(std::string_view text, std::size_t at) {
     for (std::size_t i = at + 1; i < text.size(); ++i) {
         if (text[i] == '\'') {
             if (i + 1 < text.size() && text[i + 1] == '\'') {
@@ -220,12 +221,12 @@ const std::set<std::string> FileRecords::kDroppedReferences = {
 bool FileRecords::Load(const std::string& path, const std::set<std::string>& types) {
     m_byType.clear();
     m_byId.clear();
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    // Mapped, not copied: the file may be hundreds of megabytes.
+    FileText file;
+    if (!file.Open(path)) {
         return false;
     }
-    const std::string text((std::istreambuf_iterator<char>(file)),
-                           std::istreambuf_iterator<char>());
+    const std::string_view text = file.Text();
     const std::size_t data = text.find("DATA;");
     std::size_t i = data == std::string::npos ? text.size() : data + 5;
     while (i < text.size()) {
@@ -244,7 +245,7 @@ bool FileRecords::Load(const std::string& path, const std::set<std::string>& typ
             ++i;
             continue;
         }
-        const int id = std::atoi(text.c_str() + i + 1);
+        const int id = std::atoi(text.data() + i + 1);
         std::size_t k = i + 1;
         while (k < text.size() && std::isdigit(static_cast<unsigned char>(text[k]))) {
             ++k;
@@ -265,7 +266,7 @@ bool FileRecords::Load(const std::string& path, const std::set<std::string>& typ
                (std::isalnum(static_cast<unsigned char>(text[nameEnd])) || text[nameEnd] == '_')) {
             ++nameEnd;
         }
-        const std::string type = text.substr(k, nameEnd - k);
+        const std::string type(text.substr(k, nameEnd - k));
         const bool wanted = !type.empty() && types.count(type);
         std::vector<int> references;
         std::size_t at = nameEnd;
@@ -275,7 +276,7 @@ bool FileRecords::Load(const std::string& path, const std::set<std::string>& typ
                 continue;
             }
             if (wanted && text[at] == '#') {
-                references.push_back(std::atoi(text.c_str() + at + 1));
+                references.push_back(std::atoi(text.data() + at + 1));
             }
             ++at;
         }

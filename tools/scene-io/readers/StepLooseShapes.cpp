@@ -152,7 +152,8 @@ int TransferLooseShapes(STEPCAFControl_Reader& reader, const Handle(TDocStd_Docu
                                          : "a new part for product '" + name + "'";
         }
         warnings.push_back(where + ": the product structure does not reach it; its " +
-                           std::to_string(faces) + " faces were read directly into " + destination);
+                           std::to_string(faces) + (faces == 1 ? " face was" : " faces were") +
+                           " read directly into " + destination);
         ++placed;
     }
     shapes->UpdateAssemblies();
