@@ -58,22 +58,6 @@ int FaceCount(const TopoDS_Shape& shape) {
     return faces;
 }
 
-// The document's label of the part transferred from the product definition; null when the
-// transfer made none.
-TDF_Label LabelOf(const Handle(StepBasic_ProductDefinition) & definition,
-                  const Handle(Transfer_TransientProcess) & process,
-                  const Handle(XCAFDoc_ShapeTool) & shapes) {
-    TDF_Label label;
-    if (process.IsNull()) {
-        return label;
-    }
-    const TopoDS_Shape shape = TransferBRep::ShapeResult(process, definition);
-    if (!shape.IsNull()) {
-        shapes->FindShape(shape, label);
-    }
-    return label;
-}
-
 } // namespace
 
 int TransferLooseShapes(STEPCAFControl_Reader& reader, const Handle(TDocStd_Document) & document,
@@ -121,7 +105,7 @@ int TransferLooseShapes(STEPCAFControl_Reader& reader, const Handle(TDocStd_Docu
         TDF_Label part;
         if (!owner.IsNull()) {
             auto known = parts.find(owner.get());
-            part = known != parts.end() ? known->second : LabelOf(owner, process, shapes);
+            part = known != parts.end() ? known->second : LabelOf(reader, owner, shapes);
         }
         std::string destination;
         if (!part.IsNull() && shapes->IsAssembly(part)) {
@@ -129,6 +113,7 @@ int TransferLooseShapes(STEPCAFControl_Reader& reader, const Handle(TDocStd_Docu
             TDF_Label added;
             shapes->GetReferredShape(component, added);
             TDataStd_Name::Set(added, TextOf(representation->Name()).c_str());
+            TDataStd_Name::Set(component, TextOf(representation->Name()).c_str());
             destination = "a new component of assembly '" + ProductName(owner) + "'";
         } else if (!part.IsNull()) {
             // The part keeps what it had and gains the faces; its instances all refer to it.

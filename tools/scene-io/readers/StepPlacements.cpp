@@ -22,11 +22,8 @@
 #include <StepShape_ContextDependentShapeRepresentation.hxx>
 #include <TDataStd_Name.hxx>
 #include <TopLoc_Location.hxx>
-#include <TransferBRep.hxx>
-#include <Transfer_TransientProcess.hxx>
 #include <XCAFDoc_DocumentTool.hxx>
 #include <XCAFDoc_ShapeTool.hxx>
-#include <XSControl_TransferReader.hxx>
 #include <XSControl_WorkSession.hxx>
 #include <gp_Ax3.hxx>
 
@@ -125,17 +122,6 @@ bool OnlyPlacements(const Handle(Representation) & representation) {
         }
     }
     return true;
-}
-
-TDF_Label LabelOf(const Handle(StepBasic_ProductDefinition) & definition,
-                  const Handle(Transfer_TransientProcess) & process,
-                  const Handle(XCAFDoc_ShapeTool) & shapes) {
-    TDF_Label label;
-    const TopoDS_Shape shape = TransferBRep::ShapeResult(process, definition);
-    if (!shape.IsNull()) {
-        shapes->FindShape(shape, label);
-    }
-    return label;
 }
 
 } // namespace
@@ -258,18 +244,12 @@ int PlacementRoute::PutBack(STEPCAFControl_Reader& reader,
     if (m_placements.empty()) {
         return 0;
     }
-    const Handle(Transfer_TransientProcess) process =
-        reader.ChangeReader().WS()->TransferReader()->TransientProcess();
     const Handle(XCAFDoc_ShapeTool) shapes = XCAFDoc_DocumentTool::ShapeTool(document->Main());
     std::map<const Standard_Transient*, TDF_Label> labels;
     auto labelOf = [&](const Handle(StepBasic_ProductDefinition) & definition) {
         auto known = labels.find(definition.get());
         if (known == labels.end()) {
-            known =
-                labels
-                    .emplace(definition.get(),
-                             process.IsNull() ? TDF_Label() : LabelOf(definition, process, shapes))
-                    .first;
+            known = labels.emplace(definition.get(), LabelOf(reader, definition, shapes)).first;
         }
         return known->second;
     };

@@ -11,6 +11,10 @@
 #include <StepRepr_RepresentationRelationship.hxx>
 #include <StepRepr_RepresentationRelationshipWithTransformation.hxx>
 #include <StepShape_ShapeDefinitionRepresentation.hxx>
+#include <TransferBRep.hxx>
+#include <Transfer_TransientProcess.hxx>
+#include <XSControl_TransferReader.hxx>
+#include <XSControl_WorkSession.hxx>
 
 namespace velmscene {
 namespace step {
@@ -100,6 +104,24 @@ std::string ProductName(const Handle(StepBasic_ProductDefinition) & definition) 
     const Handle(StepBasic_Product)& product = definition->Formation()->OfProduct();
     const std::string name = TextOf(product->Name());
     return name.empty() ? TextOf(product->Id()) : name;
+}
+
+TDF_Label LabelOf(const STEPCAFControl_Reader& reader,
+                  const Handle(StepBasic_ProductDefinition) & definition,
+                  const Handle(XCAFDoc_ShapeTool) & shapes) {
+    TDF_Label label;
+    const Handle(Transfer_TransientProcess) process =
+        reader.Reader().WS()->TransferReader()->TransientProcess();
+    const TopoDS_Shape shape =
+        process.IsNull() ? TopoDS_Shape() : TransferBRep::ShapeResult(process, definition);
+    if (shape.IsNull()) {
+        return label;
+    }
+    // The reader's own map first: an assembly's shape is no free shape of the document.
+    if (!reader.GetShapeLabelMap().Find(shape, label)) {
+        shapes->FindShape(shape, label);
+    }
+    return label;
 }
 
 } // namespace step

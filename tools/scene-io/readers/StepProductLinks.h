@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include <STEPCAFControl_Reader.hxx>
 #include <StepBasic_ProductDefinition.hxx>
 #include <StepData_StepModel.hxx>
 #include <StepRepr_Representation.hxx>
 #include <TCollection_HAsciiString.hxx>
+#include <TDF_Label.hxx>
+#include <XCAFDoc_ShapeTool.hxx>
 
 namespace velmscene {
 namespace step {
@@ -40,6 +43,12 @@ std::string TextOf(const Handle(TCollection_HAsciiString) & text);
 // The product's name, else its id (files often leave the name empty), as Open CASCADE names
 // its part; empty when the definition names no product.
 std::string ProductName(const Handle(StepBasic_ProductDefinition) & definition);
+
+// The document's label of what reader's transfer made of a product definition (a part or an
+// assembly); null when it made nothing.
+TDF_Label LabelOf(const STEPCAFControl_Reader& reader,
+                  const Handle(StepBasic_ProductDefinition) & definition,
+                  const Handle(XCAFDoc_ShapeTool) & shapes);
 
 } // namespace step
 } // namespace velmscene

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "SceneWalk.h"
+#include "StepSynthetic.h"
 #include "StepText.h"
 #include "readers/StepReader.h"
 
@@ -211,6 +212,52 @@ TEST(StepLooseShapes, ShapesOfNoProductGoUnderGeometry) {
     }
     EXPECT_EQ(looseParts, static_cast<int>(loose.size()));
     EXPECT_EQ(faces, FaceEntities(records));
+}
+
+// A solid tied by such a relationship to an assembly's representation becomes a component of
+// the assembly, beside its placements.
+TEST(StepLooseShapes, ShapesOfAnAssemblyBecomeItsComponent) {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / "velm-loose-shapes-assembly.stp";
+    ASSERT_TRUE(velmscene::synthetic::WritePlacedParts(path.string(), 3));
+    std::string text;
+    {
+        std::ifstream in(path, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // A second solid over the box's shell, in a representation of its own that only a
+    // mechanical design and draughting relationship ties to the assembly's (#40).
+    const std::string solid = "=MANIFOLD_SOLID_BREP('box',#";
+    const std::size_t at = text.find(solid);
+    ASSERT_NE(at, std::string::npos);
+    const std::string shell =
+        text.substr(at + solid.size(), text.find(')', at) - at - solid.size());
+    text.insert(text.rfind("ENDSEC;"),
+                "#900001=MANIFOLD_SOLID_BREP('extra',#" + shell +
+                    ");\n#900002=ADVANCED_BREP_SHAPE_REPRESENTATION('extra',(#900001),#9);\n"
+                    "#900003=MECHANICAL_DESIGN_AND_DRAUGHTING_RELATIONSHIP('','',#40,#900002);\n");
+    std::ofstream(path, std::ios::binary) << text;
+    const std::map<int, StepRecord> records = StepRecords(path.string());
+    std::unique_ptr<velmscene::StepScene> scene = ReadPath(path.string());
+    std::filesystem::remove(path);
+    ASSERT_TRUE(scene);
+    EXPECT_EQ(WarnedRepresentations(scene->report.warnings), LooseRepresentations(records));
+    Node* geometry = GeometryOf(*scene);
+    ASSERT_NE(geometry, nullptr);
+    const std::vector<Node*> assemblies = velmscene::ChildrenOf(*geometry);
+    ASSERT_EQ(assemblies.size(), 1u);
+    EXPECT_EQ(NameOf(*assemblies[0]), "assembly");
+    int placements = 0;
+    int extraFaces = -1;
+    for (Node* child : velmscene::ChildrenOf(*assemblies[0])) {
+        if (NameOf(*child) == "extra") {
+            extraFaces = FacesBelow(*child);
+        } else {
+            ++placements;
+        }
+    }
+    EXPECT_EQ(placements, 3);
+    EXPECT_EQ(extraFaces, FaceEntities(records));
 }
 
 } // namespace
