@@ -48,7 +48,24 @@ std::string PIDList(VELMVisualizationPIDArray* pids) {
     return count > 0 ? list : "nothing";
 }
 
-void PrintAnnotations(std::FILE* out, const VELMVisualizationSceneGraphNode& node) {
+// The semantic content an annotation carries: its kind, its named values in order and what it
+// applies to.
+void PrintSemantic(std::FILE* out, const SemanticPmi& semantic) {
+    std::string fields;
+    for (const auto& [name, value] : semantic.fields) {
+        fields += (fields.empty() ? "" : ", ") + name + " " + value;
+    }
+    std::string faces;
+    for (const std::string& pid : semantic.appliesTo) {
+        faces += (faces.empty() ? "" : ", ") + pid;
+    }
+    std::fprintf(out, "  semantic %s: %s; applies to %s\n", semantic.kind.c_str(),
+                 fields.empty() ? "no values" : fields.c_str(),
+                 faces.empty() ? "nothing" : faces.c_str());
+}
+
+void PrintAnnotations(std::FILE* out, const VELMVisualizationSceneGraphNode& node,
+                      const ModelExtras* extras) {
     VELMVisualizationPMIBody* body = nullptr;
     if (node.GetVisualizationPMIBody(body).IsSuccess() && body) {
         VELMString kind, name, pid;
@@ -63,6 +80,12 @@ void PrintAnnotations(std::FILE* out, const VELMVisualizationSceneGraphNode& nod
         std::fprintf(out, "%s \"%s\" (%s): %d polylines, %d texts, %d links\n",
                      kind.toUTF8().c_str(), name.toUTF8().c_str(), pid.toUTF8().c_str(), wires,
                      texts, linkCount);
+        if (extras) {
+            auto semantic = extras->semantic.find(pid.toUTF8());
+            if (semantic != extras->semantic.end()) {
+                PrintSemantic(out, semantic->second);
+            }
+        }
         for (int i = 0; i < texts; ++i) {
             VELMVisualizationText* text = nullptr;
             VELMString string;
@@ -92,7 +115,7 @@ void PrintAnnotations(std::FILE* out, const VELMVisualizationSceneGraphNode& nod
     for (int i = 0; i < children; ++i) {
         VELMVisualizationSceneGraphNode* child = nullptr;
         if (node.GetChildAt(i, child).IsSuccess() && child) {
-            PrintAnnotations(out, *child);
+            PrintAnnotations(out, *child, extras);
         }
     }
 }
@@ -220,14 +243,14 @@ bool SeparateInstances(VELMVisualizationSceneGraphNode& root, std::string& error
     return true;
 }
 
-void PrintReadBack(std::FILE* out, VELMVisualizationExporter& consumer) {
+void PrintReadBack(std::FILE* out, VELMVisualizationExporter& consumer, const ModelExtras* extras) {
     VELMUnit unit = VELM_UNIT_NONE;
     consumer.GetVisualizationUnit(unit);
     std::fprintf(out, "\n== Unit: %s (coordinates as the file gives them)\n", UnitName(unit));
     VELMVisualizationSceneGraphNode* root = nullptr;
     std::fprintf(out, "\n== Annotations: the texts as read (frame texts laid out into cells)\n");
     if (consumer.GetSceneRoot(root).IsSuccess() && root) {
-        PrintAnnotations(out, *root);
+        PrintAnnotations(out, *root, extras);
     }
     std::fprintf(out, "\n== Views\n");
     VELMVisualizationViewArray* views = nullptr;

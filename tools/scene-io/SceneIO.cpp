@@ -145,7 +145,8 @@ Outcome WriteFile(VELMVisualizationExporter& from, const std::string& path,
         return Outcome::kFailed;
     }
     Outcome written = write(from, (staging / target.filename()).string(), options, report);
-    const bool refused = written == Outcome::kDone && report.losses.Any() && !options.allowLoss;
+    const bool refused =
+        written == Outcome::kDone && report.losses.AnyShown() && !options.allowLoss;
     if (written == Outcome::kDone && !refused) {
         for (const fs::directory_entry& file : fs::directory_iterator(staging, failure)) {
             fs::rename(file.path(), target.parent_path() / file.path().filename(), failure);

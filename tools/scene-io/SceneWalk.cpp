@@ -1,5 +1,6 @@
 #include "SceneWalk.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace velmscene {
@@ -70,7 +71,7 @@ MeshCounts& MeshCounts::operator+=(const MeshCounts& other) {
     return *this;
 }
 
-void Losses::Add(const std::string& what, std::int64_t count) {
+void Losses::Add(const std::string& what, std::int64_t count, LossKind kind) {
     if (count <= 0) {
         return;
     }
@@ -81,6 +82,11 @@ void Losses::Add(const std::string& what, std::int64_t count) {
         }
     }
     m_counts.emplace_back(what, count);
+    m_kinds.push_back(kind);
+}
+
+bool Losses::AnyShown() const {
+    return std::find(m_kinds.begin(), m_kinds.end(), LossKind::kShown) != m_kinds.end();
 }
 
 namespace {

@@ -24,9 +24,9 @@ constexpr int kFailed = 3;     // the visualization cannot be built, baked or wr
 constexpr int kLost = 4;       // data was left out and --allow-loss was not given
 
 const char kHelp[] =
-    "usage: velm-scene import FILE [--bake] [--export OUT] [--allow-loss]\n"
+    "usage: velm-scene import FILE [--bake] [--export OUT] [--compress] [--allow-loss]\n"
     "       velm-scene bench FILE [--format glb|gltf|obj|stl|ply] [--repeat N]\n"
-    "       velm-scene view FILE --html OUT.html [--allow-loss]\n"
+    "       velm-scene view FILE --html OUT.html [--no-compress] [--allow-loss]\n"
     "       velm-scene --help\n"
     "       velm-scene --version\n"
     "\n"
@@ -38,9 +38,15 @@ const char kHelp[] =
     "  --bake       places every body in world space and resets every transform\n"
     "  --export OUT writes the visualization to OUT; the extension picks the writer:\n"
     "               glb, gltf, obj, stl, ply (stl and ply have no node tree: use --bake)\n"
-    "  --allow-loss accepts data the visualization or OUT cannot hold (texture coordinates,\n"
-    "               animations, lines in stl, ...); without it any such loss is reported\n"
-    "               with counts on stderr, nothing is written and the exit code is 4\n"
+    "  --compress   glb and gltf: positions and normals quantized, buffers compressed\n"
+    "               (KHR_mesh_quantization, EXT_meshopt_compression): a fraction of the\n"
+    "               size, for viewers with the meshopt decoder (three.js has one)\n"
+    "  --allow-loss accepts the loss of what the model shows (faces, edges, points,\n"
+    "               annotations, views, captures: lines in stl, annotations in obj, ...);\n"
+    "               without it such a loss is reported with counts on stderr, nothing is\n"
+    "               written and the exit code is 4; what the model itself has no place for\n"
+    "               (texture coordinates, textures, animations, lights, camera clip planes)\n"
+    "               is reported as a warning with counts, and the file is written\n"
     "bench FILE     times assimp alone, assimp's own world-space placement and the tool\n"
     "               (read, bake, write) on FILE and prints the medians and their ratios\n"
     "  --format EXT the format written (glb by default)\n"
@@ -50,7 +56,8 @@ const char kHelp[] =
     "               resident size of one read of each\n"
     "view FILE      reads FILE as import does and writes it as one web page that shows it\n"
     "               in any browser, offline: its views, captures, annotations and tree\n"
-    "  --html OUT   the page to write (also import's --export OUT.html)\n"
+    "  --html OUT   the page to write (also import's --export OUT.html); its model is\n"
+    "               compressed as --compress does, unless --no-compress\n"
     "--help         prints this text\n"
     "--version      prints the version (that of the SceneIO library it runs on)\n"
     "\n"
@@ -62,13 +69,16 @@ int Usage(const char* why) {
     return kUsage;
 }
 
-// Prints every count of losses on stderr, one kind a line; true when there were any.
+// Prints every count of losses on stderr, one kind a line, what the model has no slot for as a
+// warning; true when a loss takes away something the model shows.
 bool PrintLosses(const Losses& losses, const std::string& where) {
-    for (const auto& [what, count] : losses.Counts()) {
-        std::fprintf(stderr, "velm-scene: %s: left out %lld %s\n", where.c_str(),
+    for (std::size_t i = 0; i < losses.Counts().size(); ++i) {
+        const auto& [what, count] = losses.Counts()[i];
+        std::fprintf(stderr, "velm-scene: %s: %sleft out %lld %s\n", where.c_str(),
+                     losses.KindAt(i) == velmscene::LossKind::kUnheld ? "warning: " : "",
                      static_cast<long long>(count), what.c_str());
     }
-    return losses.Any();
+    return losses.AnyShown();
 }
 
 int Refuse(const char* why) {
@@ -83,9 +93,10 @@ void Warn(const Report& report, const std::string& where) {
     }
 }
 
-int Write(Visualization& visualization, const std::string& output, bool allowLoss) {
+int Write(Visualization& visualization, const std::string& output, bool allowLoss, bool compress) {
     velmscene::WriteOptions options;
     options.allowLoss = allowLoss;
+    options.compress = compress;
     options.extras = &visualization.extras;
     Report report;
     const Outcome written = velmscene::WriteFile(visualization.exporter, output, options, report);
@@ -108,9 +119,14 @@ int Import(int argc, char** argv) {
     std::string output;
     bool bake = false;
     bool allowLoss = false;
+    bool compress = false;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--bake") == 0) {
             bake = true;
+        } else if (std::strcmp(argv[i], "--compress") == 0) {
+            compress = true;
+        } else if (std::strcmp(argv[i], "--no-compress") == 0) {
+            compress = false;
         } else if (std::strcmp(argv[i], "--allow-loss") == 0) {
             allowLoss = true;
         } else if (std::strcmp(argv[i], "--export") == 0 && i + 1 < argc) {
@@ -160,7 +176,7 @@ int Import(int argc, char** argv) {
         return kFailed;
     }
     velmscene::PrintTree(stdout, scene);
-    velmscene::PrintReadBack(stdout, scene);
+    velmscene::PrintReadBack(stdout, scene, &visualization.extras);
     std::fflush(stdout);
     if (PrintLosses(read.losses, input) && !allowLoss) {
         return Refuse(output.empty() ? "the visualization does not hold all of the file"
@@ -170,12 +186,13 @@ int Import(int argc, char** argv) {
     if (output.empty()) {
         return kDone;
     }
-    return Write(visualization, output, allowLoss);
+    return Write(visualization, output, allowLoss, compress);
 }
 
 // view FILE --html OUT.html: import FILE and export it to the page.
 int View(int argc, char** argv) {
-    std::vector<char*> import;
+    // The page compresses its model unless told not to (a later --no-compress wins).
+    std::vector<char*> import{const_cast<char*>("--compress")};
     bool page = false;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--html") == 0 && i + 1 < argc) {
@@ -191,7 +208,8 @@ int View(int argc, char** argv) {
             page = true;
             import.push_back(const_cast<char*>("--export"));
             import.push_back(argv[++i]);
-        } else if (std::strcmp(argv[i], "--export") == 0) {
+        } else if (std::strcmp(argv[i], "--export") == 0 ||
+                   std::strcmp(argv[i], "--compress") == 0) {
             return Usage((std::string("unexpected argument ") + argv[i]).c_str());
         } else {
             import.push_back(argv[i]);

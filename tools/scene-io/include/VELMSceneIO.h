@@ -19,6 +19,7 @@
 // None of the formats' libraries appear in this header: a host links VELM::SceneIO and the
 // core library, nothing else.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -48,9 +49,10 @@ VELM_SCENEIO_EXPORT const char* Version();
 struct SemanticPmi {
     // The item's kind in words ("linear dimension", "position tolerance", "datum", "note").
     std::string kind;
-    // Its content as named values in the file's order: "value", "upper", "lower", "range",
-    // "symbol", "zone", "tolerance", "modifier", "datum", "label", "text", ...; a name may
-    // recur (the datum references of a frame, each in its place).
+    // Its content as named values in the file's order: "type" (the file's own word), "value",
+    // "upper", "lower" (signed deviations), "limits", "range", "fit", "note", "symbol",
+    // "zone", "tolerance", "modifier", "datum", "label", "text", ...; a name may recur (the
+    // datum references of a frame, each in its place).
     std::vector<std::pair<std::string, std::string>> fields;
     // The PIDs of the faces or features it applies to.
     std::vector<std::string> appliesTo;
@@ -74,17 +76,30 @@ struct Visualization {
     ModelExtras extras;
 };
 
+// What a loss takes away. kShown: something the model shows (faces, edges, points,
+// annotations and their texts, views, captures); WriteFile refuses such a loss unless it is
+// allowed, and velm-scene exits with 4. kUnheld: something the model itself has no slot for
+// (texture coordinates, textures, animations, lights, camera clip planes and aspect ratios, ...),
+// so that no writer could have kept it; it is reported as a warning with its count and never
+// refuses.
+enum class LossKind { kShown, kUnheld };
+
 // What a reader or a writer left out, as counts of kinds ("line segments", ...) in the order
-// first met.
+// first met, each with what it takes away.
 class VELM_SCENEIO_EXPORT Losses {
 public:
-    // Adds count (above 0) to the kind what.
-    void Add(const std::string& what, std::int64_t count);
+    // Adds count (above 0) to the kind what; a kind keeps the LossKind it was first added with.
+    void Add(const std::string& what, std::int64_t count, LossKind kind = LossKind::kShown);
     bool Any() const { return !m_counts.empty(); }
+    // True when a loss takes away something the model shows (a kShown loss).
+    bool AnyShown() const;
     const std::vector<std::pair<std::string, std::int64_t>>& Counts() const { return m_counts; }
+    // What the kind Counts()[index] takes away.
+    LossKind KindAt(std::size_t index) const { return m_kinds[index]; }
 
 private:
     std::vector<std::pair<std::string, std::int64_t>> m_counts;
+    std::vector<LossKind> m_kinds;
 };
 
 // How a read or a write ended: done; the input cannot be read (its fault); the visualization
@@ -117,6 +132,10 @@ struct WriteOptions {
     // What travels beside the model (a reader's Visualization::extras), written where the
     // format has room for it; not owned, may be null.
     const ModelExtras* extras = nullptr;
+    // glTF (and the page): positions and normals quantized (KHR_mesh_quantization) and the
+    // buffer compressed (EXT_meshopt_compression), so the file is a fraction of the size; a
+    // viewer needs the meshopt decoder (three.js has one) to open it. Other formats ignore it.
+    bool compress = false;
 };
 
 // True when a reader takes path (by its extension; any file may be tried with assimp).
@@ -136,7 +155,8 @@ VELM_SCENEIO_EXPORT Outcome ReadFile(const std::string& path, const ReadOptions&
 // Writes from to path with the writer its extension picks. The files are written into a
 // staging folder beside path and moved into place only when complete and accepted, so a
 // failure, a refused loss or an interrupted process leaves nothing half-written behind.
-// kRefused when the output cannot hold all of the model and options.allowLoss is off.
+// kRefused when the output cannot hold something the model shows (a kShown loss) and
+// options.allowLoss is off; kUnheld losses are reported and the file is written.
 VELM_SCENEIO_EXPORT Outcome WriteFile(VELMVisualizationExporter& from, const std::string& path,
                                       const WriteOptions& options, Report& report);
 
@@ -154,9 +174,10 @@ VELM_SCENEIO_EXPORT bool BakeInstances(VELMVisualizationSceneGraphNode& root, st
 VELM_SCENEIO_EXPORT void PrintTree(std::FILE* out, VELMVisualizationExporter& visualization);
 
 // The visualization's unit, then each annotation's texts as a consumer reads them, with their
-// anchors and links, then every view and capture with its camera, clipping plane and the
-// annotations it shows.
-VELM_SCENEIO_EXPORT void PrintReadBack(std::FILE* out, VELMVisualizationExporter& visualization);
+// anchors and links and the semantic content extras holds for it (extras may be null), then
+// every view and capture with its camera, clipping plane and the annotations it shows.
+VELM_SCENEIO_EXPORT void PrintReadBack(std::FILE* out, VELMVisualizationExporter& visualization,
+                                       const ModelExtras* extras = nullptr);
 
 // velm-scene's bench command (argc and argv after "bench"): times a read and a write of FILE
 // against the format library alone, in one process, and prints the medians and their ratios.

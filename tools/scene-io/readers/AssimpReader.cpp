@@ -161,7 +161,8 @@ bool BuildMeshData(const aiMesh& mesh, SharedMeshData& data) {
                .IsSuccess();
 }
 
-// What the file holds that a visualization has no place for.
+// What the file holds that a visualization has no place for: none of it is drawn by the
+// model, so none of it refuses a write.
 void CountLosses(const aiScene& scene, Losses& losses) {
     std::vector<bool> referenced(scene.mNumMeshes, false);
     std::vector<const aiNode*> stack;
@@ -180,26 +181,27 @@ void CountLosses(const aiScene& scene, Losses& losses) {
     }
     for (unsigned int m = 0; m < scene.mNumMeshes; ++m) {
         const aiMesh& mesh = *scene.mMeshes[m];
-        losses.Add("meshes that no node holds", referenced[m] ? 0 : 1);
-        losses.Add("texture coordinate sets", mesh.GetNumUVChannels());
-        losses.Add("vertex color sets", mesh.GetNumColorChannels());
-        losses.Add("tangent sets", mesh.mTangents ? 1 : 0);
-        losses.Add("bones", mesh.mNumBones);
-        losses.Add("morph targets", mesh.mNumAnimMeshes);
+        losses.Add("meshes that no node holds", referenced[m] ? 0 : 1, LossKind::kUnheld);
+        losses.Add("texture coordinate sets", mesh.GetNumUVChannels(), LossKind::kUnheld);
+        losses.Add("vertex color sets", mesh.GetNumColorChannels(), LossKind::kUnheld);
+        losses.Add("tangent sets", mesh.mTangents ? 1 : 0, LossKind::kUnheld);
+        losses.Add("bones", mesh.mNumBones, LossKind::kUnheld);
+        losses.Add("morph targets", mesh.mNumAnimMeshes, LossKind::kUnheld);
         // Polylines and point sets carry no normals.
         if (mesh.mNormals && !(mesh.mPrimitiveTypes & aiPrimitiveType_TRIANGLE)) {
-            losses.Add("normals of line and point vertices", mesh.mNumVertices);
+            losses.Add("normals of line and point vertices", mesh.mNumVertices, LossKind::kUnheld);
         }
     }
     for (unsigned int m = 0; m < scene.mNumMaterials; ++m) {
         for (int type = aiTextureType_DIFFUSE; type < AI_TEXTURE_TYPE_MAX; ++type) {
             losses.Add("material textures",
-                       scene.mMaterials[m]->GetTextureCount(static_cast<aiTextureType>(type)));
+                       scene.mMaterials[m]->GetTextureCount(static_cast<aiTextureType>(type)),
+                       LossKind::kUnheld);
         }
     }
-    losses.Add("embedded textures", scene.mNumTextures);
-    losses.Add("animations", scene.mNumAnimations);
-    losses.Add("lights", scene.mNumLights);
+    losses.Add("embedded textures", scene.mNumTextures, LossKind::kUnheld);
+    losses.Add("animations", scene.mNumAnimations, LossKind::kUnheld);
+    losses.Add("lights", scene.mNumLights, LossKind::kUnheld);
     const aiCamera defaults;
     for (unsigned int c = 0; c < scene.mNumCameras; ++c) {
         const aiCamera& camera = *scene.mCameras[c];
@@ -209,7 +211,8 @@ void CountLosses(const aiScene& scene, Losses& losses) {
                            camera.mClipPlaneFar != defaults.mClipPlaneFar ||
                            camera.mAspect != defaults.mAspect
                        ? 1
-                       : 0);
+                       : 0,
+                   LossKind::kUnheld);
     }
 }
 

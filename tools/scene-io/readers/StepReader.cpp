@@ -38,10 +38,12 @@
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
+#include <Transfer_TransientProcess.hxx>
 #include <XCAFApp_Application.hxx>
 #include <XCAFDoc_ColorTool.hxx>
 #include <XCAFDoc_DocumentTool.hxx>
 #include <XCAFDoc_ShapeTool.hxx>
+#include <XSControl_TransferReader.hxx>
 #include <XSControl_WorkSession.hxx>
 
 #include "readers/StepAnnotations.h"
@@ -237,12 +239,14 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
     step::ColorCache colors;
     step::BrepBuilder brep(document, report, error);
     bool built = true;
+    double diagonal = 0.0;
     if (anyFace) {
         Bnd_Box box;
         BRepBndLib::Add(all, box);
         double xmin, ymin, zmin, xmax, ymax, zmax;
         box.Get(xmin, ymin, zmin, xmax, ymax, zmax);
         const double largest = std::max({xmax - xmin, ymax - ymin, zmax - zmin});
+        diagonal = std::sqrt(box.SquareExtent());
         report.linearDeflection =
             options.linearDeflection > 0 ? options.linearDeflection : 0.001 * largest;
         MeshShapes(all, report.linearDeflection, options);
@@ -261,13 +265,23 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
                                     tessellated, report.warnings);
     step::PmiBranches branches(*pmi);
     step::PmiCounts counts;
-    if (built) {
-        built = step::BuildSemanticPmi(
-            document, [&brep](const TDF_Label& label) { return brep.FacePIDs(label); }, branches,
-            counts, error);
-    }
+    // The file's drawings are what is drawn; the semantic items they draw travel with them.
     if (built) {
         built = step::BuildDrawnPmi(tessellated, branches, counts, colors);
+    }
+    step::SemanticLinks semanticLinks;
+    if (built) {
+        step::SemanticSources sources;
+        sources.path = path;
+        sources.model = model;
+        sources.process = reader.Reader().WS()->TransferReader()->TransientProcess();
+        sources.document = document;
+        sources.facePIDs = [&brep](const TDF_Label& label) { return brep.FacePIDs(label); };
+        sources.diagonal = diagonal;
+        sources.drawn = pmi;
+        built = step::BuildSemanticPmi(sources, branches, counts, scene->extras, semanticLinks,
+                                       report.warnings, error) &&
+                step::NameDrawnBySemantic(*pmi, semanticLinks);
     }
     std::map<std::string, std::vector<std::string>> shownBy;
     for (const auto& view : tessellated.viewAnnotations) {
@@ -275,6 +289,8 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
             shownBy[view.first].push_back(step::DrawnPID(fileId));
         }
     }
+    // Views whose draughting models show callouts: the drawings in them, and the semantic items.
+    step::AddShownByViews(model, semanticLinks, shownBy);
     if (built) {
         built = step::BuildViews(document, cameras, shownBy, *views, *captures, report.views,
                                  report.warnings, error);
@@ -382,6 +398,7 @@ Outcome ReadStepFile(const std::string& path, const ReadOptions& options, Visual
         return Outcome::kFailed;
     }
     into.document.SetUnit(scene->report.unit);
+    into.extras = std::move(scene->extras);
     report.warnings.insert(report.warnings.end(), scene->report.warnings.begin(),
                            scene->report.warnings.end());
     if (scene->report.unmeshedFaces > 0) {

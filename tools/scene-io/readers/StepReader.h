@@ -50,6 +50,7 @@ struct StepScene {
     VELMDefaultVisualizationExporter pmi;
     VELMPMIGeneratedBRepVizExporter merged;
     StepReport report;
+    ModelExtras extras; // the semantic content of the annotations, by PID
 };
 
 // Open CASCADE's STEP reader as this reader sets it up: names, colours, GD&T and saved views,

@@ -1,26 +1,46 @@
 #include "readers/StepSemanticPmi.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <map>
 #include <new>
+#include <set>
 
-#include <TCollection_AsciiString.hxx>
-#include <TCollection_HAsciiString.hxx>
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
+#include <Standard_Failure.hxx>
+#include <StepAP242_DraughtingModelItemAssociation.hxx>
+#include <StepAP242_ItemIdentifiedRepresentationUsage.hxx>
+#include <StepData_StepModel.hxx>
+#include <StepGeom_CartesianPoint.hxx>
+#include <StepGeom_Line.hxx>
+#include <StepGeom_TrimmedCurve.hxx>
+#include <StepRepr_HArray1OfRepresentationItem.hxx>
+#include <StepRepr_RepresentationItem.hxx>
+#include <StepRepr_ShapeAspect.hxx>
+#include <StepRepr_ShapeAspectRelationship.hxx>
+#include <TDF_Label.hxx>
 #include <TDF_LabelSequence.hxx>
-#include <TDF_Tool.hxx>
-#include <TDataStd_Name.hxx>
-#include <XCAFDimTolObjects_DatumObject.hxx>
-#include <XCAFDimTolObjects_DimensionObject.hxx>
-#include <XCAFDimTolObjects_GeomToleranceObject.hxx>
-#include <XCAFDoc_Datum.hxx>
-#include <XCAFDoc_DimTolTool.hxx>
-#include <XCAFDoc_Dimension.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Face.hxx>
+#include <TransferBRep.hxx>
+#include <Transfer_TransientProcess.hxx>
 #include <XCAFDoc_DocumentTool.hxx>
-#include <XCAFDoc_GeomTolerance.hxx>
-#include <gp_Ax2.hxx>
+#include <XCAFDoc_ShapeTool.hxx>
+#include <XCAFDoc_View.hxx>
+#include <XCAFDoc_ViewTool.hxx>
+#include <XCAFView_Object.hxx>
+#include <gp_Cylinder.hxx>
 #include <gp_Pln.hxx>
 
-#include "readers/StepBuild.h"
+#include "SceneWalk.h"
+#include "readers/StepCallouts.h"
+#include "readers/StepDrawnPmi.h"
+#include "readers/StepEntities.h"
+#include "readers/StepPmiPresentation.h"
+#include "readers/StepSemanticValues.h"
 
 namespace velmscene {
 namespace step {
@@ -28,360 +48,431 @@ namespace {
 
 using Node = VELMVisualizationSceneGraphNode;
 
-std::string Number(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value == 0.0 ? 0.0 : value);
-    return text;
-}
-
-std::string Utf8Of(char32_t code) {
-    std::string out;
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-    return out;
-}
-
-// Where a text stands: its anchor and the plane it is written in.
-struct Placement {
-    gp_Pnt anchor;
-    gp_Dir direction{1, 0, 0};
-    gp_Dir normal{0, 0, 1};
-};
-
-template <class Object> Placement PlacementOf(const Object& object, bool hasTextPoint) {
-    Placement placement;
-    if (object.HasPlane()) {
-        const gp_Ax2& plane = object.GetPlane();
-        placement.anchor = plane.Location();
-        placement.direction = plane.XDirection();
-        placement.normal = plane.Direction();
-    }
-    if (hasTextPoint) {
-        placement.anchor = object.GetPointTextAttach();
-    }
-    return placement;
-}
-
-VELMDefaultVisualizationTextHandle NewText(const std::string& utf8, const gp_Pnt& anchor,
-                                           const Placement& placement) {
-    VELMDefaultVisualizationTextPropertiesHandle properties(
-        new (std::nothrow) VELMDefaultVisualizationTextProperties);
-    VELMDefaultVisualizationTextHandle text(new (std::nothrow) VELMDefaultVisualizationText);
-    if (!properties || !text) {
-        return VELMDefaultVisualizationTextHandle();
-    }
-    float point[3] = {static_cast<float>(anchor.X()), static_cast<float>(anchor.Y()),
-                      static_cast<float>(anchor.Z())};
-    float direction[3] = {static_cast<float>(placement.direction.X()),
-                          static_cast<float>(placement.direction.Y()),
-                          static_cast<float>(placement.direction.Z())};
-    float normal[3] = {static_cast<float>(placement.normal.X()),
-                       static_cast<float>(placement.normal.Y()),
-                       static_cast<float>(placement.normal.Z())};
-    if (properties->SetTextProperties(point, direction, normal).IsFailure() ||
-        text->SetText(VELMString(utf8.c_str()), properties, nullptr, nullptr).IsFailure()) {
-        return VELMDefaultVisualizationTextHandle();
-    }
-    return text;
-}
-
-const VELMString& DimensionKind(XCAFDimTolObjects_DimensionType type) {
-    switch (type) {
-    case XCAFDimTolObjects_DimensionType_Location_CurvedDistance:
-        return Node::VELM_VIS_NODE_DIMENSION_DISTANCE;
-    case XCAFDimTolObjects_DimensionType_Location_LinearDistance:
-    case XCAFDimTolObjects_DimensionType_Location_LinearDistance_FromCenterToOuter:
-    case XCAFDimTolObjects_DimensionType_Location_LinearDistance_FromCenterToInner:
-    case XCAFDimTolObjects_DimensionType_Location_LinearDistance_FromOuterToCenter:
-    case XCAFDimTolObjects_DimensionType_Location_LinearDistance_FromOuterToOuter:
-    case XCAFDimTolObjects_DimensionType_Location_LinearDistance_FromOuterToInner:
-    case XCAFDimTolObjects_DimensionType_Location_LinearDistance_FromInnerToCenter:
-    case XCAFDimTolObjects_DimensionType_Location_LinearDistance_FromInnerToOuter:
-    case XCAFDimTolObjects_DimensionType_Location_LinearDistance_FromInnerToInner:
-    case XCAFDimTolObjects_DimensionType_Size_Thickness:
-        return Node::VELM_VIS_NODE_DIMENSION_LINEAR;
-    case XCAFDimTolObjects_DimensionType_Location_Angular:
-    case XCAFDimTolObjects_DimensionType_Size_Angular:
-        return Node::VELM_VIS_NODE_DIMENSION_ANGLE;
-    case XCAFDimTolObjects_DimensionType_Location_Oriented:
-        return Node::VELM_VIS_NODE_DIMENSION_ORIENTED_LINEAR;
-    case XCAFDimTolObjects_DimensionType_Location_WithPath:
-    case XCAFDimTolObjects_DimensionType_Size_CurveLength:
-    case XCAFDimTolObjects_DimensionType_Size_WithPath:
-        return Node::VELM_VIS_NODE_DIMENSION_LENGTH;
-    case XCAFDimTolObjects_DimensionType_Size_Diameter:
-    case XCAFDimTolObjects_DimensionType_Size_SphericalDiameter:
-    case XCAFDimTolObjects_DimensionType_Size_ToroidalMinorDiameter:
-    case XCAFDimTolObjects_DimensionType_Size_ToroidalMajorDiameter:
-    case XCAFDimTolObjects_DimensionType_Size_ToroidalHighMajorDiameter:
-    case XCAFDimTolObjects_DimensionType_Size_ToroidalLowMajorDiameter:
-        return Node::VELM_VIS_NODE_DIMENSION_DIAMETER;
-    case XCAFDimTolObjects_DimensionType_Size_Radius:
-    case XCAFDimTolObjects_DimensionType_Size_SphericalRadius:
-    case XCAFDimTolObjects_DimensionType_Size_ToroidalMinorRadius:
-    case XCAFDimTolObjects_DimensionType_Size_ToroidalMajorRadius:
-    case XCAFDimTolObjects_DimensionType_Size_ToroidalHighMajorRadius:
-    case XCAFDimTolObjects_DimensionType_Size_ToroidalLowMajorRadius:
-        return Node::VELM_VIS_NODE_DIMENSION_RADIUS;
-    default:
-        return Node::VELM_VIS_NODE_DIMENSION_UNKNOWN;
-    }
-}
-
-// The value and its tolerance as written on a drawing: a prefix for diameters and radii, the
-// tolerance as a range or as plus and minus deviations.
-std::string DimensionText(const XCAFDimTolObjects_DimensionObject& dimension) {
-    const VELMString& kind = DimensionKind(dimension.GetType());
-    std::string prefix;
-    if (kind.equals(Node::VELM_VIS_NODE_DIMENSION_DIAMETER)) {
-        prefix = Utf8Of(0x2300);
-    } else if (kind.equals(Node::VELM_VIS_NODE_DIMENSION_RADIUS)) {
-        prefix = "R";
-    }
-    const std::string unit = kind.equals(Node::VELM_VIS_NODE_DIMENSION_ANGLE) ? Utf8Of(0xB0) : "";
-    // The nominal value always; a range only when its bounds are in order.
-    std::string text = prefix + Number(dimension.GetValue()) + unit;
-    if (dimension.IsDimWithRange() && dimension.GetLowerBound() < dimension.GetUpperBound()) {
-        text += " [" + Number(dimension.GetLowerBound()) + unit + "-" +
-                Number(dimension.GetUpperBound()) + unit + "]";
-    } else if (dimension.IsDimWithPlusMinusTolerance()) {
-        const double upper = std::fabs(dimension.GetUpperTolValue());
-        const double lower = std::fabs(dimension.GetLowerTolValue());
-        text += upper == lower ? " " + Utf8Of(0xB1) + Number(upper)
-                               : " +" + Number(upper) + "/-" + Number(lower);
-    }
-    return text;
-}
-
-struct ToleranceKind {
-    XCAFDimTolObjects_GeomToleranceType type;
-    const VELMString* kind;
-    char32_t symbol;
-};
-
-const ToleranceKind* ToleranceKindOf(XCAFDimTolObjects_GeomToleranceType type) {
-    static const ToleranceKind kinds[] = {
-        {XCAFDimTolObjects_GeomToleranceType_Angularity, &Node::VELM_VIS_NODE_GEOMTOL_ANGULARITY,
-         0x2220},
-        {XCAFDimTolObjects_GeomToleranceType_CircularRunout,
-         &Node::VELM_VIS_NODE_GEOMTOL_RUNOUT_CIRCULAR, 0x2197},
-        {XCAFDimTolObjects_GeomToleranceType_CircularityOrRoundness,
-         &Node::VELM_VIS_NODE_GEOMTOL_CIRCULARITY, 0x25CB},
-        {XCAFDimTolObjects_GeomToleranceType_Coaxiality, &Node::VELM_VIS_NODE_GEOMTOL_CONCENTRICITY,
-         0x25CE},
-        {XCAFDimTolObjects_GeomToleranceType_Concentricity,
-         &Node::VELM_VIS_NODE_GEOMTOL_CONCENTRICITY, 0x25CE},
-        {XCAFDimTolObjects_GeomToleranceType_Cylindricity,
-         &Node::VELM_VIS_NODE_GEOMTOL_CYLINDRICITY, 0x232D},
-        {XCAFDimTolObjects_GeomToleranceType_Flatness, &Node::VELM_VIS_NODE_GEOMTOL_FLATNESS,
-         0x23E5},
-        {XCAFDimTolObjects_GeomToleranceType_Parallelism, &Node::VELM_VIS_NODE_GEOMTOL_PARALLELISM,
-         0x2225},
-        {XCAFDimTolObjects_GeomToleranceType_Perpendicularity,
-         &Node::VELM_VIS_NODE_GEOMTOL_PERPENDICULARITY, 0x27C2},
-        {XCAFDimTolObjects_GeomToleranceType_Position, &Node::VELM_VIS_NODE_GEOMTOL_POSITION,
-         0x2316},
-        {XCAFDimTolObjects_GeomToleranceType_ProfileOfLine,
-         &Node::VELM_VIS_NODE_GEOMTOL_PROFILE_LINE, 0x2312},
-        {XCAFDimTolObjects_GeomToleranceType_ProfileOfSurface,
-         &Node::VELM_VIS_NODE_GEOMTOL_PROFILE_SURFACE, 0x2313},
-        {XCAFDimTolObjects_GeomToleranceType_Straightness,
-         &Node::VELM_VIS_NODE_GEOMTOL_STRAIGHTNESS, 0x23E4},
-        {XCAFDimTolObjects_GeomToleranceType_Symmetry, &Node::VELM_VIS_NODE_GEOMTOL_SYMMETRY,
-         0x232F},
-        {XCAFDimTolObjects_GeomToleranceType_TotalRunout, &Node::VELM_VIS_NODE_GEOMTOL_RUNOUT_TOTAL,
-         0x2330},
-    };
-    for (const ToleranceKind& kind : kinds) {
-        if (kind.type == type) {
-            return &kind;
+// The faces of the file that the shape aspects are: each aspect's geometric item specific
+// usages, and for an aspect made of others (a pattern, a centre of symmetry) those of its
+// members.
+class AspectGeometry {
+public:
+    explicit AspectGeometry(const SemanticSources& sources) : m_sources(sources) {
+        const Handle(StepData_StepModel)& model = sources.model;
+        std::set<int> lost; // usages whose items Open CASCADE did not keep
+        for (int number = 1; number <= model->NbEntities(); ++number) {
+            const Handle(Standard_Transient)& entity = model->Value(number);
+            // Geometric item specific usages and their parent, which may name a set of items.
+            auto usage = Handle(StepAP242_ItemIdentifiedRepresentationUsage)::DownCast(entity);
+            if (usage && !usage->IsKind(STANDARD_TYPE(StepAP242_DraughtingModelItemAssociation))) {
+                const Handle(Standard_Transient) aspect = usage->Definition().Value();
+                if (aspect.IsNull()) {
+                    continue;
+                }
+                bool any = false;
+                if (!usage->IdentifiedItem().IsNull()) {
+                    for (const Handle(StepRepr_RepresentationItem) & item :
+                         *usage->IdentifiedItem()) {
+                        if (!item.IsNull()) {
+                            m_items[model->IdentLabel(aspect)].push_back(item);
+                            any = true;
+                        }
+                    }
+                }
+                if (!any) {
+                    lost.insert(model->IdentLabel(entity));
+                }
+            } else if (auto relation = Handle(StepRepr_ShapeAspectRelationship)::DownCast(entity)) {
+                if (!relation->RelatingShapeAspect().IsNull() &&
+                    !relation->RelatedShapeAspect().IsNull()) {
+                    m_members[model->IdentLabel(relation->RelatingShapeAspect())].push_back(
+                        model->IdentLabel(relation->RelatedShapeAspect()));
+                }
+            }
+        }
+        if (!lost.empty()) {
+            RecoverLostItems(lost);
         }
     }
-    return nullptr;
-}
 
-const std::string kCellSeparator = Utf8Of(0x25C6);
+    // The faces of an aspect, and the points of the points and curves it names (a centre of
+    // symmetry is an axis, not a face).
+    void Find(int aspect, std::vector<TopoDS_Face>& faces, std::vector<gp_Pnt>& points) const {
+        std::set<int> seen;
+        Collect(aspect, 0, seen, faces, points);
+    }
 
-VELMDefaultVisualizationPMIBodyHandle NewBody(const TDF_Label& label, const VELMString& kind) {
-    VELMDefaultVisualizationPMIBodyHandle body(new (std::nothrow) VELMDefaultVisualizationPMIBody);
-    if (!body) {
-        return body;
-    }
-    Handle(TDataStd_Name) name;
-    VELMString display = kind;
-    if (label.FindAttribute(TDataStd_Name::GetID(), name)) {
-        display = VELMString(TCollection_AsciiString(name->Get()).ToCString());
-    }
-    if (body->SetDisplayName(display).IsFailure() ||
-        body->SetPID(VELMString(PmiPID(label).c_str())).IsFailure()) {
-        return VELMDefaultVisualizationPMIBodyHandle();
-    }
-    return body;
-}
-
-bool AddLinks(const Handle(XCAFDoc_DimTolTool) & tool, const TDF_Label& label,
-              const FacePIDs& facePIDs, VELMDefaultVisualizationPMIBody& body) {
-    TDF_LabelSequence first, second;
-    tool->GetRefShapeLabel(label, first, second);
-    first.Append(second);
-    for (const TDF_Label& shape : first) {
-        for (const std::string& pid : facePIDs(shape)) {
-            if (body.AddLinkPID(VELMPersistentID(VELMString(pid.c_str()))).IsFailure()) {
-                return false;
+private:
+    void Collect(int aspect, int depth, std::set<int>& seen, std::vector<TopoDS_Face>& faces,
+                 std::vector<gp_Pnt>& points) const {
+        if (depth > 4 || !seen.insert(aspect).second) {
+            return;
+        }
+        auto items = m_items.find(aspect);
+        if (items != m_items.end()) {
+            for (const Handle(StepRepr_RepresentationItem) & item : items->second) {
+                const TopoDS_Shape shape = TransferBRep::ShapeResult(m_sources.process, item);
+                for (TopExp_Explorer face(shape, TopAbs_FACE); face.More(); face.Next()) {
+                    faces.push_back(TopoDS::Face(face.Current()));
+                }
+                gp_Pnt point;
+                if (shape.IsNull() && PointOf(item, point)) {
+                    points.push_back(point);
+                }
+            }
+            return;
+        }
+        auto members = m_members.find(aspect);
+        if (members != m_members.end()) {
+            for (int member : members->second) {
+                Collect(member, depth + 1, seen, faces, points);
             }
         }
     }
-    return true;
-}
 
-// A feature control frame: a row of cells, one per part of the text, each cell's borders a
-// polyline across the text direction (so the layout finds one more border than cells), with
-// the top and bottom edges along it. The anchor sits a margin inside the first cell.
-bool AddFrame(const std::vector<std::string>& cells, const Placement& placement, double height,
-              VELMDefaultVisualizationPMIBody& body, long long& polylines) {
-    const gp_Dir up = placement.normal.Crossed(placement.direction);
-    const double margin = 0.25 * height;
-    const gp_Pnt origin =
-        placement.anchor.Translated(gp_Vec(placement.direction) * -margin + gp_Vec(up) * -margin);
-    std::vector<double> borders{0.0};
-    for (const std::string& cell : cells) {
-        borders.push_back(borders.back() + height * (0.8 + 0.6 * static_cast<double>(cell.size())));
-    }
-    auto at = [&](double along, double across) {
-        const gp_Pnt p =
-            origin.Translated(gp_Vec(placement.direction) * along + gp_Vec(up) * across);
-        return std::vector<float>{static_cast<float>(p.X()), static_cast<float>(p.Y()),
-                                  static_cast<float>(p.Z())};
-    };
-    auto add = [&](std::vector<float> from, const std::vector<float>& to) {
-        from.insert(from.end(), to.begin(), to.end());
-        VELMDefaultVisualizationPolylineHandle line = NewPolyline(from, nullptr, VELMString());
-        if (!line || body.AddWire(line).IsFailure()) {
+    static bool PointOf(const Handle(StepGeom_CartesianPoint) & point, gp_Pnt& out) {
+        if (point.IsNull() || point->NbCoordinates() != 3) {
             return false;
         }
-        ++polylines;
+        out = gp_Pnt(point->CoordinatesValue(1), point->CoordinatesValue(2),
+                     point->CoordinatesValue(3));
         return true;
-    };
-    for (double border : borders) {
-        if (!add(at(border, 0), at(border, height))) {
-            return false;
+    }
+
+    // A point's place, a trimmed curve's middle between its trimming points, a line's point.
+    static bool PointOf(const Handle(StepRepr_RepresentationItem) & item, gp_Pnt& out) {
+        if (auto point = Handle(StepGeom_CartesianPoint)::DownCast(item)) {
+            return PointOf(point, out);
+        }
+        if (auto trimmed = Handle(StepGeom_TrimmedCurve)::DownCast(item)) {
+            gp_Pnt first, second;
+            if (trimmed->NbTrim1() > 0 && trimmed->NbTrim2() > 0 &&
+                PointOf(trimmed->Trim1Value(1).CartesianPoint(), first) &&
+                PointOf(trimmed->Trim2Value(1).CartesianPoint(), second)) {
+                out = gp_Pnt((first.XYZ() + second.XYZ()) / 2.0);
+                return true;
+            }
+            return PointOf(trimmed->BasisCurve(), out);
+        }
+        if (auto line = Handle(StepGeom_Line)::DownCast(item)) {
+            return PointOf(line->Pnt(), out);
+        }
+        return false;
+    }
+
+    // Open CASCADE drops an identified item written as a set in place
+    // (SET_REPRESENTATION_ITEM((#1,#2))): the usage's record in the file names its aspect,
+    // its representation and then its items.
+    void RecoverLostItems(const std::set<int>& lost) {
+        FileRecords records;
+        if (!records.Load(m_sources.path, {"ITEM_IDENTIFIED_REPRESENTATION_USAGE"})) {
+            return;
+        }
+        const EntityIndex entities(m_sources.model);
+        for (int usage : lost) {
+            const std::vector<int>& references = records.References(usage);
+            for (std::size_t i = 2; i < references.size(); ++i) {
+                if (auto item = Handle(StepRepr_RepresentationItem)::DownCast(
+                        entities.Find(references[i]))) {
+                    m_items[references[0]].push_back(item);
+                }
+            }
         }
     }
-    return add(at(0, 0), at(borders.back(), 0)) && add(at(0, height), at(borders.back(), height));
-}
 
-std::string Joined(const std::vector<std::string>& cells) {
-    std::string text;
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        text += (i > 0 ? kCellSeparator : "") + cells[i];
+    const SemanticSources& m_sources;
+    std::map<int, std::vector<Handle(StepRepr_RepresentationItem)>> m_items;
+    std::map<int, std::vector<int>> m_members;
+};
+
+// A point on a face: its centre of area (area), or for a cylinder the point of its axis
+// nearest it.
+gp_Pnt PointOn(const TopoDS_Face& face, bool& cylinder, gp_Ax1& axis, double& radius,
+               gp_Pnt& area) {
+    GProp_GProps properties;
+    BRepGProp::SurfaceProperties(face, properties);
+    gp_Pnt centre = properties.CentreOfMass();
+    area = centre;
+    BRepAdaptor_Surface surface(face);
+    cylinder = surface.GetType() == GeomAbs_Cylinder;
+    if (cylinder) {
+        const gp_Cylinder shape = surface.Cylinder();
+        const gp_Ax1 line = shape.Axis();
+        const double along = gp_Vec(line.Location(), centre).Dot(gp_Vec(line.Direction()));
+        centre = line.Location().Translated(gp_Vec(line.Direction()) * along);
+        axis = gp_Ax1(centre, line.Direction());
+        radius = shape.Radius();
     }
-    return text;
+    return centre;
 }
 
-// One item: a body named after its label holding one text (and, for a feature control frame,
-// the frame of the text's cells), linked to its faces, on a node of its kind in its branch.
-bool AddItem(const Handle(XCAFDoc_DimTolTool) & tool, const TDF_Label& label,
-             const FacePIDs& facePIDs, const VELMString& branch, const VELMString& kind,
-             const std::vector<std::string>& cells, const Placement& placement, bool framed,
-             PmiBranches& branches, long long& polylines) {
-    VELMDefaultVisualizationPMIBodyHandle body = NewBody(label, kind);
-    VELMDefaultVisualizationTextHandle text = NewText(Joined(cells), placement.anchor, placement);
-    // The file gives no text height, so a frame's cells are 5 units of the file high.
-    return body && text && body->AddText(text).IsSuccess() &&
-           (!framed || AddFrame(cells, placement, 5.0, *body, polylines)) &&
-           AddLinks(tool, label, facePIDs, *body) && branches.Add(branch, kind, body);
+// The PIDs of the faces, through the document's sub-shape labels of the part holding them.
+std::vector<std::string> PIDsOf(const SemanticSources& sources,
+                                const std::vector<TopoDS_Face>& faces) {
+    std::vector<std::string> pids;
+    Handle(XCAFDoc_ShapeTool) shapes = XCAFDoc_DocumentTool::ShapeTool(sources.document->Main());
+    for (const TopoDS_Face& face : faces) {
+        const TDF_Label part = shapes->FindMainShape(face);
+        if (part.IsNull()) {
+            continue;
+        }
+        TDF_Label sub;
+        if (!shapes->FindSubShape(part, face, sub)) {
+            sub = shapes->AddSubShape(part, face);
+        }
+        if (!sub.IsNull()) {
+            for (const std::string& pid : sources.facePIDs(sub)) {
+                pids.push_back(pid);
+            }
+        }
+    }
+    return pids;
+}
+
+// The PIDs of the PMI bodies below pmi that show something: polylines, texts, or triangles on
+// their node.
+std::set<std::string> DrawingsThatShow(const VELMVisualizationSceneGraphNode* pmi) {
+    std::set<std::string> showing;
+    std::vector<const VELMVisualizationSceneGraphNode*> stack;
+    if (pmi) {
+        stack.push_back(pmi);
+    }
+    while (!stack.empty()) {
+        const VELMVisualizationSceneGraphNode* node = stack.back();
+        stack.pop_back();
+        for (VELMVisualizationSceneGraphNode* child : ChildrenOf(*node)) {
+            stack.push_back(child);
+        }
+        VELMVisualizationPMIBody* body = nullptr;
+        VELMVisualizationMeshBody* mesh = nullptr;
+        VELMString pid;
+        int wires = 0, texts = 0, faces = 0;
+        if (node->GetVisualizationPMIBody(body).IsFailure() || !body ||
+            body->GetPID(pid).IsFailure()) {
+            continue;
+        }
+        body->GetWireCount(wires);
+        body->GetTextCount(texts);
+        if (node->GetVisualizationMeshBody(mesh).IsSuccess() && mesh) {
+            mesh->GetFaceCount(faces);
+        }
+        if (wires + texts + faces > 0) {
+            showing.insert(pid.toUTF8());
+        }
+    }
+    return showing;
+}
+
+// Generated annotations face the viewers of the file's saved views.
+Facing FacingOf(const Handle(TDocStd_Document) & document) {
+    Facing facing;
+    TDF_LabelSequence labels;
+    XCAFDoc_DocumentTool::ViewTool(document->Main())->GetViewLabels(labels);
+    for (const TDF_Label& label : labels) {
+        Handle(XCAFDoc_View) view;
+        if (!label.FindAttribute(XCAFDoc_View::GetID(), view) || view->GetObject().IsNull()) {
+            continue;
+        }
+        const gp_Dir look = view->GetObject()->ViewDirection();
+        const gp_Dir up = view->GetObject()->UpDirection();
+        if (std::fabs(look.Dot(up)) < 0.99) {
+            facing.sides.push_back({look.Reversed(), gp_Dir(gp_Vec(look).Crossed(gp_Vec(up)))});
+        }
+    }
+    return facing;
+}
+
+const VELMString& BranchOf(SemanticItem::Branch branch) {
+    switch (branch) {
+    case SemanticItem::Branch::kTolerance:
+        return Node::VELM_VIS_NODE_GEOMTOLS;
+    case SemanticItem::Branch::kDatum:
+        return Node::VELM_VIS_NODE_DATUMS;
+    default:
+        return Node::VELM_VIS_NODE_DIMENSIONS;
+    }
+}
+
+// Where an item's features are, and the PIDs of their faces (into the item's content).
+void MeasureFeatures(const SemanticSources& sources, const AspectGeometry& aspects,
+                     SemanticItem& item, FeatureGeometry& feature) {
+    std::vector<TopoDS_Face> all;
+    for (std::size_t i = 0; i < item.aspects.size(); ++i) {
+        std::vector<TopoDS_Face> faces;
+        std::vector<gp_Pnt> points;
+        aspects.Find(item.aspects[i], faces, points);
+        if (faces.empty()) {
+            if (!points.empty()) {
+                feature.points.push_back(points.front());
+            }
+            continue;
+        }
+        bool cylinder = false;
+        gp_Ax1 axis;
+        double radius = 0;
+        gp_Pnt area;
+        feature.points.push_back(PointOn(faces.front(), cylinder, axis, radius, area));
+        if (i == 0 && cylinder) {
+            feature.cylinder = true;
+            feature.axis = axis;
+            feature.radius = radius;
+            feature.surface = area;
+        }
+        // A size of two faces (a width, a thickness) is measured between them.
+        if (item.aspects.size() == 1 && faces.size() >= 2) {
+            feature.points.push_back(PointOn(faces.back(), cylinder, axis, radius, area));
+        }
+        if (!feature.planar) {
+            BRepAdaptor_Surface surface(faces.front());
+            if (surface.GetType() == GeomAbs_Plane) {
+                feature.planar = true;
+                feature.planeNormal = surface.Plane().Axis().Direction();
+            }
+        }
+        all.insert(all.end(), faces.begin(), faces.end());
+    }
+    item.content.appliesTo = PIDsOf(sources, all);
 }
 
 } // namespace
 
-bool BuildSemanticPmi(const Handle(TDocStd_Document) & document, const FacePIDs& facePIDs,
-                      PmiBranches& branches, PmiCounts& counts, std::string& error) {
-    Handle(XCAFDoc_DimTolTool) tool = XCAFDoc_DocumentTool::DimTolTool(document->Main());
+std::string SemanticPID(int fileId) {
+    return "SEM#" + std::to_string(fileId);
+}
+
+bool BuildSemanticPmi(const SemanticSources& sources, PmiBranches& branches, PmiCounts& counts,
+                      ModelExtras& extras, SemanticLinks& links, std::vector<std::string>& warnings,
+                      std::string& error) {
+    std::vector<SemanticItem> items = ReadSemanticItems(sources.model, warnings);
+    if (items.empty()) {
+        return true;
+    }
+    const AspectGeometry aspects(sources);
+    const double fallbackHeight = sources.diagonal > 0 ? sources.diagonal / 40.0 : 2.5;
+    const std::set<std::string> showing = DrawingsThatShow(sources.drawn);
+    TextPlacer placer;
+    const Facing facing = FacingOf(sources.document);
     error = "out of memory for the PMI";
-    TDF_LabelSequence labels;
-    tool->GetDimensionLabels(labels);
-    for (const TDF_Label& label : labels) {
-        Handle(XCAFDoc_Dimension) attribute;
-        if (!label.FindAttribute(XCAFDoc_Dimension::GetID(), attribute)) {
+    // Texts the file places go first, so that generated ones keep clear of them.
+    std::stable_partition(items.begin(), items.end(),
+                          [](const SemanticItem& item) { return item.placed; });
+    for (SemanticItem& item : items) {
+        FeatureGeometry feature;
+        try {
+            MeasureFeatures(sources, aspects, item, feature);
+        } catch (const Standard_Failure& failure) {
+            // Drawn without its features rather than not at all.
+            warnings.push_back("semantic item #" + std::to_string(item.fileId) +
+                               ": Open CASCADE cannot measure its features (" +
+                               failure.GetMessageString() + "): drawn without leaders");
+            feature = FeatureGeometry();
+        }
+        const bool shown = std::any_of(item.drawnBy.begin(), item.drawnBy.end(),
+                                       [&](int id) { return showing.count(DrawnPID(id)) > 0; });
+        if (shown) {
+            // Drawn by the file: the drawing carries the content.
+            for (int occurrence : item.drawnBy) {
+                extras.semantic[DrawnPID(occurrence)] = item.content;
+                links.kinds[DrawnPID(occurrence)] = item.kind;
+            }
             continue;
         }
-        Handle(XCAFDimTolObjects_DimensionObject) dimension = attribute->GetObject();
-        const VELMString& kind = DimensionKind(dimension->GetType());
-        const Placement placement = PlacementOf(*dimension, dimension->HasTextPoint());
-        if (!AddItem(tool, label, facePIDs, Node::VELM_VIS_NODE_DIMENSIONS, kind,
-                     {DimensionText(*dimension)}, placement, false, branches, counts.polylines)) {
+        const std::string pid = SemanticPID(item.fileId);
+        VELMDefaultVisualizationPMIBodyHandle body(new (std::nothrow)
+                                                       VELMDefaultVisualizationPMIBody);
+        if (!body ||
+            body->SetDisplayName(
+                    VELMString((item.name.empty() ? item.content.kind : item.name).c_str()))
+                .IsFailure() ||
+            body->SetPID(VELMString(pid.c_str())).IsFailure()) {
             return false;
         }
-        ++counts.dimensions;
-    }
-    labels.Clear();
-    tool->GetGeomToleranceLabels(labels);
-    for (const TDF_Label& label : labels) {
-        Handle(XCAFDoc_GeomTolerance) attribute;
-        if (!label.FindAttribute(XCAFDoc_GeomTolerance::GetID(), attribute)) {
-            continue;
+        const double height = item.textHeight > 0 ? item.textHeight : fallbackHeight;
+        if (!BuildPresentation(item, feature, facing, height, placer, *body, counts.polylines)) {
+            return false;
         }
-        Handle(XCAFDimTolObjects_GeomToleranceObject) tolerance = attribute->GetObject();
-        const ToleranceKind* kind = ToleranceKindOf(tolerance->GetType());
-        std::vector<std::string> cells;
-        cells.push_back(kind ? Utf8Of(kind->symbol) : "?");
-        std::string value = Number(tolerance->GetValue());
-        if (tolerance->GetTypeOfValue() == XCAFDimTolObjects_GeomToleranceTypeValue_Diameter) {
-            value = Utf8Of(0x2300) + value;
-        }
-        if (tolerance->GetMaterialRequirementModifier() ==
-            XCAFDimTolObjects_GeomToleranceMatReqModif_M) {
-            value += Utf8Of(0x24C2);
-        } else if (tolerance->GetMaterialRequirementModifier() ==
-                   XCAFDimTolObjects_GeomToleranceMatReqModif_L) {
-            value += Utf8Of(0x24C1);
-        }
-        cells.push_back(value);
-        TDF_LabelSequence datums;
-        tool->GetDatumWithObjectOfTolerLabels(label, datums);
-        for (const TDF_Label& datumLabel : datums) {
-            Handle(XCAFDoc_Datum) datum;
-            if (datumLabel.FindAttribute(XCAFDoc_Datum::GetID(), datum) &&
-                !datum->GetObject()->GetName().IsNull()) {
-                cells.push_back(datum->GetObject()->GetName()->ToCString());
+        for (const std::string& face : item.content.appliesTo) {
+            if (body->AddLinkPID(VELMPersistentID(VELMString(face.c_str()))).IsFailure()) {
+                return false;
             }
         }
-        const VELMString& kindName = kind ? *kind->kind : Node::VELM_VIS_NODE_GEOMTOL_UNKNOWN;
-        const Placement placement = PlacementOf(*tolerance, tolerance->HasPointText());
-        if (!AddItem(tool, label, facePIDs, Node::VELM_VIS_NODE_GEOMTOLS, kindName, cells,
-                     placement, true, branches, counts.polylines)) {
+        if (!branches.Add(BranchOf(item.branch), *item.kind, body)) {
             return false;
         }
-        ++counts.tolerances;
-    }
-    labels.Clear();
-    tool->GetDatumLabels(labels);
-    for (const TDF_Label& label : labels) {
-        Handle(XCAFDoc_Datum) attribute;
-        if (!label.FindAttribute(XCAFDoc_Datum::GetID(), attribute)) {
-            continue;
+        extras.semantic[pid] = item.content;
+        for (int callout : item.callouts) {
+            links.calloutPIDs[callout] = pid;
         }
-        Handle(XCAFDimTolObjects_DatumObject) datum = attribute->GetObject();
-        const VELMString& kind = datum->IsDatumTarget() ? Node::VELM_VIS_NODE_DATUM_TARGET
-                                                        : Node::VELM_VIS_NODE_DATUM_SIMPLE;
-        const Placement placement = PlacementOf(*datum, datum->HasPointText());
-        const std::string name = datum->GetName().IsNull() ? "" : datum->GetName()->ToCString();
-        if (!AddItem(tool, label, facePIDs, Node::VELM_VIS_NODE_DATUMS, kind, {name}, placement,
-                     false, branches, counts.polylines)) {
-            return false;
+        for (int occurrence : item.drawnBy) {
+            links.standIns[DrawnPID(occurrence)] = pid;
         }
-        ++counts.datums;
+        switch (item.branch) {
+        case SemanticItem::Branch::kTolerance:
+            ++counts.tolerances;
+            break;
+        case SemanticItem::Branch::kDatum:
+            ++counts.datums;
+            break;
+        default:
+            ++counts.dimensions;
+        }
     }
     error.clear();
     return true;
+}
+
+bool NameDrawnBySemantic(VELMVisualizationSceneGraphNode& pmi, const SemanticLinks& links) {
+    std::vector<VELMVisualizationSceneGraphNode*> stack{&pmi};
+    while (!stack.empty()) {
+        VELMVisualizationSceneGraphNode* node = stack.back();
+        stack.pop_back();
+        for (VELMVisualizationSceneGraphNode* child : ChildrenOf(*node)) {
+            stack.push_back(child);
+        }
+        VELMVisualizationPMIBody* body = nullptr;
+        VELMString pid;
+        if (node->GetVisualizationPMIBody(body).IsFailure() || !body ||
+            body->GetPID(pid).IsFailure()) {
+            continue;
+        }
+        auto kind = links.kinds.find(pid.toUTF8());
+        auto* named = dynamic_cast<VELMDefaultVisualizationSceneGraphNode*>(node);
+        if (kind != links.kinds.end() && named && named->SetName(*kind->second).IsFailure()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void AddShownByViews(const Handle(StepData_StepModel) & model, const SemanticLinks& links,
+                     std::map<std::string, std::vector<std::string>>& shown) {
+    // An empty drawing a view lists gives way to the drawing standing in for it.
+    for (auto& [camera, pids] : shown) {
+        std::vector<std::string> kept;
+        for (const std::string& pid : pids) {
+            auto standIn = links.standIns.find(pid);
+            const std::string& shownPid = standIn != links.standIns.end() ? standIn->second : pid;
+            if (std::find(kept.begin(), kept.end(), shownPid) == kept.end()) {
+                kept.push_back(shownPid);
+            }
+        }
+        pids = std::move(kept);
+    }
+    for (const auto& [camera, contents] : ContentsOfViews(model)) {
+        std::vector<std::string>& pids = shown[camera];
+        const bool listed = !pids.empty();
+        for (int occurrence : listed ? std::vector<int>() : contents.occurrences) {
+            auto standIn = links.standIns.find(DrawnPID(occurrence));
+            const std::string pid =
+                standIn != links.standIns.end() ? standIn->second : DrawnPID(occurrence);
+            if (std::find(pids.begin(), pids.end(), pid) == pids.end()) {
+                pids.push_back(pid);
+            }
+        }
+        for (int callout : contents.callouts) {
+            auto generated = links.calloutPIDs.find(callout);
+            if (generated != links.calloutPIDs.end() &&
+                std::find(pids.begin(), pids.end(), generated->second) == pids.end()) {
+                pids.push_back(generated->second);
+            }
+        }
+    }
 }
 
 } // namespace step

@@ -73,7 +73,9 @@ bool BuildViews(const Handle(TDocStd_Document) & document, const std::vector<Ste
             pids.push_back(PmiPID(annotation));
         }
         auto drawn = shownBy.find(name);
-        if (pids.empty() && drawn != shownBy.end()) {
+        // The annotations the view's draughting model draws, where it draws any: the semantic
+        // items they present travel with them.
+        if (drawn != shownBy.end() && !drawn->second.empty()) {
             pids = drawn->second;
         }
         for (const std::string& pid : pids) {

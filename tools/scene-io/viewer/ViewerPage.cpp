@@ -91,9 +91,8 @@ bool GlbOf(VELMVisualizationExporter& visualization, const std::string& path,
     std::string& error = report.error;
 #ifdef VELM_SCENE_GLTF
     (void)path;
-    (void)options;
     GltfFile file;
-    if (!BuildGltf(visualization, "", file, error)) {
+    if (!BuildGltf(visualization, "", file, error, options)) {
         return false;
     }
     const std::vector<unsigned char> bytes = GlbBytes(file);

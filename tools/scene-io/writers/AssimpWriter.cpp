@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -324,9 +325,6 @@ private:
                 }
             }
         }
-        VELMVisualizationPMIBody* annotation = nullptr;
-        m_losses.Add("annotations (PMI bodies)",
-                     node.GetVisualizationPMIBody(annotation).IsSuccess() && annotation ? 1 : 0);
     }
 
     // One aiNode with its subtree; iterative, as the import is.
@@ -455,6 +453,32 @@ private:
     std::vector<aiMesh*> m_meshes;
 };
 
+// assimp's formats have no annotations: every PMI body of the tree (under Geometry or beside
+// it) is lost with its lines and texts.
+void CountAnnotations(const VELMVisualizationSceneGraphNode& root, Losses& losses) {
+    std::vector<const VELMVisualizationSceneGraphNode*> stack{&root};
+    std::set<const VELMVisualizationSceneGraphNode*> seen{&root};
+    while (!stack.empty()) {
+        const VELMVisualizationSceneGraphNode* node = stack.back();
+        stack.pop_back();
+        VELMVisualizationPMIBody* annotation = nullptr;
+        if (node->GetVisualizationPMIBody(annotation).IsSuccess() && annotation) {
+            int wires = 0;
+            int texts = 0;
+            annotation->GetWireCount(wires);
+            annotation->GetTextCount(texts);
+            losses.Add("annotations (PMI bodies)", 1);
+            losses.Add("annotation lines", wires);
+            losses.Add("annotation texts", texts);
+        }
+        for (const VELMVisualizationSceneGraphNode* child : ChildrenOf(*node)) {
+            if (seen.insert(child).second) {
+                stack.push_back(child);
+            }
+        }
+    }
+}
+
 // What each of assimp's formats has no place for, counted on the scene about to be written.
 void CountFormatLosses(const aiScene& scene, const std::string& format, Losses& losses) {
     const bool stl = format == "stlb";
@@ -521,6 +545,7 @@ std::unique_ptr<aiScene> ToAssimpScene(VELMVisualizationExporter& visualization,
     VELMVisualizationViewArray* views = nullptr;
     visualization.GetCaptures(captures);
     visualization.GetViews(views);
+    CountAnnotations(*root, losses);
     return Writer(losses).Run(*geometry, captures, views, format == "glb2" || format == "gltf2");
 }
 

@@ -35,8 +35,9 @@ inline WorldGeometry ReadWorld(const std::string& path) {
     return world;
 }
 
-// Two node trees alike: names, transforms (within 1e-5), children and meshes per node.
-inline void ExpectSameTree(const aiNode& expected, const aiNode& actual) {
+// Two node trees alike: names, transforms (within 1e-5), children and, with meshes, the
+// number of meshes per node.
+inline void ExpectSameTree(const aiNode& expected, const aiNode& actual, bool meshes = true) {
     std::vector<std::pair<const aiNode*, const aiNode*>> stack{{&expected, &actual}};
     while (!stack.empty()) {
         const auto [expected, actual] = stack.back();
@@ -48,7 +49,9 @@ inline void ExpectSameTree(const aiNode& expected, const aiNode& actual) {
             }
         }
         ASSERT_EQ(actual->mNumChildren, expected->mNumChildren) << expected->mName.C_Str();
-        ASSERT_EQ(actual->mNumMeshes, expected->mNumMeshes) << expected->mName.C_Str();
+        if (meshes) {
+            ASSERT_EQ(actual->mNumMeshes, expected->mNumMeshes) << expected->mName.C_Str();
+        }
         for (unsigned int i = 0; i < expected->mNumChildren; ++i) {
             stack.emplace_back(expected->mChildren[i], actual->mChildren[i]);
         }

@@ -19,6 +19,7 @@
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <gtest/gtest.h>
+#include <meshoptimizer.h>
 #include <nlohmann/json.hpp>
 
 #include "DemoScene.h"
@@ -94,17 +95,137 @@ bool Validate(const std::vector<std::string>& paths, std::string& report) {
 struct Gltf {
     json doc;
     std::vector<unsigned char> bin;
+    // The buffer views EXT_meshopt_compression keeps in bin, decoded into the fallback buffer.
+    std::vector<unsigned char> decoded;
 
+    void Decode() {
+        if (doc.value("buffers", json::array()).size() < 2) {
+            return;
+        }
+        decoded.assign(doc["buffers"][1]["byteLength"].get<std::size_t>(), 0);
+        for (const json& view : doc["bufferViews"]) {
+            const json& meshopt = view["extensions"]["EXT_meshopt_compression"];
+            unsigned char* into = decoded.data() + view["byteOffset"].get<std::size_t>();
+            const unsigned char* from = bin.data() + meshopt["byteOffset"].get<std::size_t>();
+            const std::size_t count = meshopt["count"], stride = meshopt["byteStride"],
+                              size = meshopt["byteLength"];
+            const int failed = meshopt["mode"] == "ATTRIBUTES"
+                                   ? meshopt_decodeVertexBuffer(into, count, stride, from, size)
+                               : meshopt["mode"] == "TRIANGLES"
+                                   ? meshopt_decodeIndexBuffer(into, count, stride, from, size)
+                                   : meshopt_decodeIndexSequence(into, count, stride, from, size);
+            EXPECT_EQ(failed, 0) << view;
+            if (meshopt.value("filter", "") == "OCTAHEDRAL") {
+                meshopt_decodeFilterOct(into, count, stride);
+            }
+        }
+    }
+    // The triangles scene 0 draws, in glTF's world: every node's matrix composed with its
+    // ancestors' (the writer places model nodes by matrices, a quantized mesh's node by a
+    // translation and a scale).
+    std::vector<Triangle> WorldTriangles() const {
+        std::vector<Triangle> triangles;
+        using Matrix = std::array<double, 16>;
+        const Matrix identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        std::vector<std::pair<std::size_t, Matrix>> stack;
+        for (const json& root : doc["scenes"][0]["nodes"]) {
+            stack.emplace_back(root.get<std::size_t>(), identity);
+        }
+        while (!stack.empty()) {
+            const auto [index, parent] = stack.back();
+            stack.pop_back();
+            const json& node = doc["nodes"][index];
+            Matrix world = parent;
+            if (node.contains("matrix") || node.contains("scale")) {
+                Matrix local = identity;
+                for (int k = 0; k < 16 && node.contains("matrix"); ++k) {
+                    local[k] = node["matrix"][k].get<double>();
+                }
+                for (int k = 0; k < 3 && node.contains("scale"); ++k) {
+                    local[5 * k] = node["scale"][k].get<double>();
+                    local[12 + k] = node["translation"][k].get<double>();
+                }
+                for (int c = 0; c < 4; ++c) {
+                    for (int r = 0; r < 4; ++r) {
+                        double sum = 0;
+                        for (int k = 0; k < 4; ++k) {
+                            sum += parent[4 * k + r] * local[4 * c + k];
+                        }
+                        world[4 * c + r] = sum;
+                    }
+                }
+            }
+            for (const json& child : node.value("children", json::array())) {
+                stack.emplace_back(child.get<std::size_t>(), world);
+            }
+            if (!node.contains("mesh")) {
+                continue;
+            }
+            for (const json& primitive :
+                 doc["meshes"][node["mesh"].get<std::size_t>()]["primitives"]) {
+                if (primitive.value("mode", 4) != 4) {
+                    continue;
+                }
+                const std::vector<Vertex> drawn = Drawn(primitive);
+                for (std::size_t i = 0; i + 2 < drawn.size(); i += 3) {
+                    Triangle triangle;
+                    for (int corner = 0; corner < 3; ++corner) {
+                        for (int r = 0; r < 3; ++r) {
+                            const Vertex& v = drawn[i + std::size_t(corner)];
+                            triangle[3 * corner + r] =
+                                static_cast<float>(world[r] * v[0] + world[4 + r] * v[1] +
+                                                   world[8 + r] * v[2] + world[12 + r]);
+                        }
+                    }
+                    triangles.push_back(triangle);
+                }
+            }
+        }
+        return triangles;
+    }
+
+    // An accessor's components as numbers, whatever their type (float, or integers as stored).
     template <typename T> std::vector<T> Read(std::size_t accessor) const {
         const json& a = doc["accessors"][accessor];
         const json& view = doc["bufferViews"][a["bufferView"].get<std::size_t>()];
         const std::size_t components = a["type"] == "VEC3" ? 3 : 1;
-        std::vector<T> values(a["count"].get<std::size_t>() * components);
-        std::memcpy(values.data(), bin.data() + view["byteOffset"].get<std::size_t>(),
-                    values.size() * sizeof(T));
+        const int type = a["componentType"].get<int>();
+        const std::size_t size = type == 5126 || type == 5125   ? 4
+                                 : type == 5123 || type == 5122 ? 2
+                                                                : 1;
+        const std::size_t stride = view.value("byteStride", components * size);
+        const std::size_t start =
+            view.value("byteOffset", std::size_t(0)) + a.value("byteOffset", std::size_t(0));
+        const std::vector<unsigned char>& data = view.value("buffer", 0) == 1 ? decoded : bin;
+        std::vector<T> values;
+        for (std::size_t e = 0; e < a["count"].get<std::size_t>(); ++e) {
+            for (std::size_t c = 0; c < components; ++c) {
+                const unsigned char* at = data.data() + start + e * stride + c * size;
+                if (type == 5126) {
+                    float f;
+                    std::memcpy(&f, at, 4);
+                    values.push_back(static_cast<T>(f));
+                } else if (type == 5125) {
+                    std::uint32_t u;
+                    std::memcpy(&u, at, 4);
+                    values.push_back(static_cast<T>(u));
+                } else if (type == 5123) {
+                    std::uint16_t u;
+                    std::memcpy(&u, at, 2);
+                    values.push_back(static_cast<T>(u));
+                } else if (type == 5122) {
+                    std::int16_t i;
+                    std::memcpy(&i, at, 2);
+                    values.push_back(static_cast<T>(i));
+                } else {
+                    values.push_back(static_cast<T>(static_cast<std::int8_t>(*at)));
+                }
+            }
+        }
         return values;
     }
-    // The vertices a primitive draws, in order (through its indices when it has them).
+    // The vertices a primitive draws, in order (through its indices when it has them), as the
+    // position accessor holds them.
     std::vector<Vertex> Drawn(const json& primitive) const {
         const std::vector<float> xyz =
             Read<float>(primitive["attributes"]["POSITION"].get<std::size_t>());
@@ -176,6 +297,7 @@ Gltf ReadGltf(const std::string& path) {
         const std::size_t binStart = 20 + jsonLength + 8;
         gltf.bin.assign(bytes.begin() + binStart, bytes.begin() + binStart + word(20 + jsonLength));
     }
+    gltf.Decode();
     return gltf;
 }
 
@@ -307,19 +429,29 @@ TEST(GltfAnnotation, DrawsTheFrameAndEachLaidOutTextAtItsAnchor) {
         return std::min(Segment{a[0], a[1], a[2], b[0], b[1], b[2]},
                         Segment{b[0], b[1], b[2], a[0], a[1], a[2]});
     };
-    std::multiset<Segment> drawn;
+    // One primitive of lines: the wires' segments, then each text's strokes as its range.
+    ASSERT_EQ(mesh["primitives"].size(), 1u);
+    const json& primitive = mesh["primitives"][0];
+    EXPECT_EQ(gltf.doc["materials"][primitive["material"].get<std::size_t>()]["name"],
+              "VELM annotation");
+    ASSERT_EQ(primitive["mode"], 1); // LINES
+    const std::vector<Vertex> vertices = gltf.Drawn(primitive);
+    std::vector<bool> stroke(vertices.size() / 2, false);
     std::map<int, std::vector<Vertex>> glyphs;
-    for (const json& primitive : mesh["primitives"]) {
-        const std::vector<Vertex> vertices = gltf.Drawn(primitive);
-        EXPECT_EQ(gltf.doc["materials"][primitive["material"].get<std::size_t>()]["name"],
-                  "VELM annotation");
-        ASSERT_EQ(primitive["mode"], 1); // LINES
-        if (primitive.contains("extras") && primitive["extras"].contains("text")) {
-            glyphs[primitive["extras"]["text"].get<int>()] = vertices;
-            continue;
+    for (std::size_t t = 0; t < velm["texts"].size(); ++t) {
+        const json& range = velm["texts"][t]["strokes"];
+        for (std::size_t k = range[0];
+             k < range[0].get<std::size_t>() + range[1].get<std::size_t>(); ++k) {
+            ASSERT_LT(k, stroke.size());
+            stroke[k] = true;
+            glyphs[static_cast<int>(t)].push_back(vertices[2 * k]);
+            glyphs[static_cast<int>(t)].push_back(vertices[2 * k + 1]);
         }
-        for (std::size_t i = 0; i + 1 < vertices.size(); i += 2) {
-            drawn.insert(segment(vertices[i], vertices[i + 1]));
+    }
+    std::multiset<Segment> drawn;
+    for (std::size_t k = 0; k < stroke.size(); ++k) {
+        if (!stroke[k]) {
+            drawn.insert(segment(vertices[2 * k], vertices[2 * k + 1]));
         }
     }
     const float z = demo::kFramePlaneZ;
@@ -372,6 +504,41 @@ TEST(GltfAnnotation, DrawsTheFrameAndEachLaidOutTextAtItsAnchor) {
         EXPECT_LE(highest, 1.05 * height);
         EXPECT_LE(off, 1e-5);
     }
+}
+
+// The semantic content the model has no slot for, handed over in the write's options, goes into
+// its annotation's node; an annotation without any gets none, and a PID of no annotation
+// adds nothing.
+TEST(GltfAnnotation, CarriesTheSemanticContentOfItsPid) {
+    Demo scene;
+    velmscene::ModelExtras extras;
+    velmscene::SemanticPmi& flatness = extras.semantic[demo::kTolerancePID];
+    flatness.kind = "flatness tolerance";
+    flatness.fields = {{"tolerance", "0.05"}, {"datum", "A"}, {"datum", "B"}};
+    flatness.appliesTo = {demo::kTopFacePID, "another face"};
+    extras.semantic["no such annotation"].kind = "note";
+    velmscene::WriteOptions options;
+    options.extras = &extras;
+    const std::string path = Scratch("semantic.glb");
+    velmscene::GltfCounts counts;
+    std::string error;
+    ASSERT_TRUE(velmscene::WriteGltfFile(scene.exporter, path, counts, error, options)) << error;
+    EXPECT_VALID(path);
+    const Gltf gltf = ReadGltf(path);
+    const json* node = gltf.NodeNamed("FlatnessGeomTol");
+    ASSERT_NE(node, nullptr);
+    const json expected = {
+        {"kind", "flatness tolerance"},
+        {"fields", json::array({json::array({"tolerance", "0.05"}), json::array({"datum", "A"}),
+                                json::array({"datum", "B"})})},
+        {"appliesTo", {demo::kTopFacePID, "another face"}}};
+    EXPECT_EQ((*node)["extras"]["velm"]["semantic"], expected);
+    EXPECT_EQ(gltf.doc.dump().find("no such annotation"), std::string::npos);
+
+    extras.semantic.erase(demo::kTolerancePID);
+    ASSERT_TRUE(velmscene::WriteGltfFile(scene.exporter, path, counts, error, options)) << error;
+    EXPECT_FALSE(
+        ReadGltf(path).NodeNamed("FlatnessGeomTol")->at("extras").at("velm").contains("semantic"));
 }
 
 // The view and the capture of the demo, and two captures of a copy: one showing the tolerance,
@@ -574,13 +741,15 @@ TEST_P(GltfModel, IsValidAndKeepsTrianglesPositionsAndTree) {
     const aiNode* geometry = root->mChildren[0];
     ASSERT_STREQ(geometry->mName.C_Str(), "Geometry");
     ASSERT_EQ(geometry->mNumChildren, 1u);
-    ExpectSameTree(*loaded.scene->mRootNode, *geometry->mChildren[0]);
+    // A body's faces of one material are one primitive, so assimp's count of meshes per node
+    // may be smaller.
+    ExpectSameTree(*loaded.scene->mRootNode, *geometry->mChildren[0], false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, GltfModel, ::testing::ValuesIn(kModels), FileStem);
 
 // A mesh referenced by several nodes goes out once: the 2CylinderEngine file's own count of
-// meshes, each point array one accessor.
+// meshes, each on one array of positions, with all of its triangles.
 TEST(GltfSharing, TheEngineKeepsItsOwnCountOfMeshes) {
     Loaded loaded;
     ASSERT_NO_FATAL_FAILURE(Load(kModels[0], loaded));
@@ -591,15 +760,93 @@ TEST(GltfSharing, TheEngineKeepsItsOwnCountOfMeshes) {
     const Gltf original = ReadGltf(ModelPath(kModels[0]));
     EXPECT_EQ(written["meshes"].size(), original.doc["meshes"].size());
     std::set<std::size_t> positions;
-    std::size_t primitives = 0;
-    for (const json& mesh : written["meshes"]) {
+    const auto triangles = [](const json& document, const json& mesh) {
+        std::size_t count = 0;
         for (const json& primitive : mesh["primitives"]) {
-            positions.insert(primitive["attributes"]["POSITION"].get<std::size_t>());
-            ++primitives;
+            if (primitive.value("mode", 4) == 4) {
+                count += document["accessors"][primitive["indices"].get<std::size_t>()]["count"]
+                             .get<std::size_t>() /
+                         3;
+            }
         }
+        return count;
+    };
+    std::size_t writtenTriangles = 0, originalTriangles = 0;
+    for (const json& mesh : written["meshes"]) {
+        std::set<std::size_t> own;
+        for (const json& primitive : mesh["primitives"]) {
+            own.insert(primitive["attributes"]["POSITION"].get<std::size_t>());
+        }
+        EXPECT_EQ(own.size(), 1u);
+        positions.insert(own.begin(), own.end());
+        writtenTriangles += triangles(written, mesh);
     }
-    EXPECT_EQ(positions.size(), loaded.scene->mNumMeshes);
-    EXPECT_EQ(primitives, loaded.scene->mNumMeshes);
+    for (const json& mesh : original.doc["meshes"]) {
+        originalTriangles += triangles(original.doc, mesh);
+    }
+    EXPECT_EQ(positions.size(), written["meshes"].size());
+    EXPECT_EQ(writtenTriangles, originalTriangles);
+}
+
+// Compressed files (positions and normals quantized, buffers through meshoptimizer) are valid,
+// their binary less than half the plain file's, and, decoded, draw the triangles of the plain
+// file within the quantization's step.
+TEST(GltfCompressed, DrawsWhatThePlainFileDrawsInAFractionOfItsSize) {
+    struct Model {
+        std::string name;
+        std::function<void(velmscene::Visualization&)> read;
+    };
+    const auto assimp = [](const char* model) {
+        return [model](velmscene::Visualization& into) {
+            velmscene::Report report;
+            ASSERT_EQ(
+                velmscene::ReadWithAssimp(ModelPath(model), velmscene::ReadOptions(), into, report),
+                velmscene::Outcome::kDone);
+        };
+    };
+    std::vector<Model> models = {{"engine", assimp(kModels[0])}, {"truck", assimp(kModels[3])}};
+#ifdef VELM_STEP_DATA
+    models.push_back(
+        {"pmi", [](velmscene::Visualization& into) {
+             velmscene::Report report;
+             ASSERT_EQ(velmscene::ReadStepFile(std::string(VELM_STEP_DATA) + "/bug32745_pmi1.stp",
+                                               velmscene::ReadOptions(), into, report),
+                       velmscene::Outcome::kDone);
+         }});
+#endif
+    for (const Model& model : models) {
+        SCOPED_TRACE(model.name);
+        velmscene::Visualization visualization;
+        ASSERT_NO_FATAL_FAILURE(model.read(visualization));
+        velmscene::WriteOptions options;
+        velmscene::GltfCounts counts;
+        std::string error;
+        const std::string plain = Scratch(model.name + "-plain.glb");
+        const std::string compressed = Scratch(model.name + "-compressed.glb");
+        ASSERT_TRUE(velmscene::WriteGltfFile(visualization.exporter, plain, counts, error, options))
+            << error;
+        options.compress = true;
+        ASSERT_TRUE(
+            velmscene::WriteGltfFile(visualization.exporter, compressed, counts, error, options))
+            << error;
+        EXPECT_VALID(compressed);
+        const Gltf expected = ReadGltf(plain);
+        const Gltf actual = ReadGltf(compressed);
+        EXPECT_EQ(actual.doc["extensionsRequired"],
+                  json::array({"KHR_mesh_quantization", "EXT_meshopt_compression"}));
+        EXPECT_LT(actual.bin.size(), expected.bin.size() / 2);
+        const std::vector<Triangle> triangles = expected.WorldTriangles();
+        ASSERT_FALSE(triangles.empty());
+        float extent = 0.0f;
+        for (const Triangle& t : triangles) {
+            for (float c : t) {
+                extent = std::max(extent, std::fabs(c));
+            }
+        }
+        // 14 bits across each mesh's box, the step a power of two: half a step is at most
+        // 1/16380 of the box, which is at most twice the model's extent.
+        EXPECT_EQ(Unmatched(triangles, actual.WorldTriangles(), 1.25e-4f * extent), "");
+    }
 }
 
 // Malformed models: the writer says what and where, and writes nothing, not even over a file

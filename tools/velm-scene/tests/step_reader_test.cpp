@@ -49,8 +49,8 @@
 #include "SceneExtras.h"
 #include "SceneWalk.h"
 #include "WorldGeometry.h"
-#include "readers/StepSemanticPmi.h"
 #include "readers/StepReader.h"
+#include "readers/StepSemanticPmi.h"
 #include "readers/StepTessellated.h"
 
 namespace {
@@ -143,20 +143,6 @@ int CheckedLinks(const Contents& contents, const std::string& annotation) {
             << annotation << " links " << (*links)[k].GetText().toUTF8();
     }
     return count;
-}
-
-// Text i of a PMI body as a consumer reads it: its string and anchor; "?" when unreadable.
-std::string TextOf(const VELMVisualizationPMIBody& body, int i, float anchor[3]) {
-    VELMVisualizationText* text = nullptr;
-    VELMString string;
-    VELMVisualizationTextProperties* properties = nullptr;
-    VELMVisualizationColor* color = nullptr;
-    if (body.GetText(i, text).IsFailure() || text->GetText(string, properties, color).IsFailure()) {
-        return "?";
-    }
-    float direction[3], normal[3];
-    properties->GetTextProperties(anchor, direction, normal);
-    return string.toUTF8();
 }
 
 // The triangles of a mesh as their corners, in the mesh's winding.
@@ -345,71 +331,6 @@ TEST(StepReader, StripsAndFansBecomeTrianglesFacingOneWay) {
     }
 }
 
-// A feature control frame: the reader draws the frame's cell borders and writes one text of
-// cells joined by U+25C6; the library's layout must then place one text per cell, each a
-// border further along the text direction.
-TEST(StepReader, FeatureControlFrameIsLaidOutCellByCell) {
-    Handle(TDocStd_Document) document;
-    XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", document);
-    Handle(XCAFDoc_DimTolTool) tool = XCAFDoc_DocumentTool::DimTolTool(document->Main());
-    const TDF_Label toleranceLabel = tool->AddGeomTolerance();
-    Handle(XCAFDimTolObjects_GeomToleranceObject) tolerance =
-        new XCAFDimTolObjects_GeomToleranceObject;
-    tolerance->SetType(XCAFDimTolObjects_GeomToleranceType_Position);
-    tolerance->SetValue(0.05);
-    tolerance->SetTypeOfValue(XCAFDimTolObjects_GeomToleranceTypeValue_Diameter);
-    tolerance->SetMaterialRequirementModifier(XCAFDimTolObjects_GeomToleranceMatReqModif_M);
-    tolerance->SetPlane(gp_Ax2(gp_Pnt(10, 20, 30), gp_Dir(0, 0, 1), gp_Dir(1, 0, 0)));
-    tolerance->SetPointTextAttach(gp_Pnt(12, 22, 30));
-    XCAFDoc_GeomTolerance::Set(toleranceLabel)->SetObject(tolerance);
-    for (const char* name : {"A", "B"}) {
-        const TDF_Label datumLabel = tool->AddDatum();
-        Handle(XCAFDimTolObjects_DatumObject) datum = new XCAFDimTolObjects_DatumObject;
-        datum->SetName(new TCollection_HAsciiString(name));
-        XCAFDoc_Datum::Set(datumLabel)->SetObject(datum);
-        tool->SetDatumToGeomTol(datumLabel, toleranceLabel);
-    }
-
-    VELMDefaultVisualizationSceneGraphNodeHandle pmi(new VELMDefaultVisualizationSceneGraphNode);
-    velmscene::step::PmiBranches branches(*pmi);
-    velmscene::step::PmiCounts counts;
-    std::string error;
-    ASSERT_TRUE(velmscene::step::BuildSemanticPmi(
-        document, [](const TDF_Label&) { return std::vector<std::string>(); }, branches, counts,
-        error))
-        << error;
-    XCAFApp_Application::GetApplication()->Close(document);
-    EXPECT_EQ(counts.tolerances, 1);
-    EXPECT_EQ(counts.datums, 2);
-
-    std::vector<Node*> nodes;
-    Collect(*pmi, nodes);
-    VELMVisualizationPMIBody* frame = nullptr;
-    for (Node* node : nodes) {
-        VELMString name;
-        node->GetName(name);
-        if (name.equals(Node::VELM_VIS_NODE_GEOMTOL_POSITION)) {
-            ASSERT_TRUE(node->GetVisualizationPMIBody(frame).IsSuccess());
-        }
-    }
-    ASSERT_NE(frame, nullptr);
-    int wires = 0, texts = 0;
-    frame->GetWireCount(wires);
-    frame->GetTextCount(texts);
-    EXPECT_EQ(wires, 4 + 1 + 2); // the borders of four cells, the top and the bottom edge
-    ASSERT_EQ(texts, 4);
-    const std::vector<std::string> cells = {"\u2316", "\u23000.05\u24C2", "A", "B"};
-    float previous = -1e30f;
-    for (int i = 0; i < texts; ++i) {
-        float anchor[3];
-        EXPECT_EQ(TextOf(*frame, i, anchor), cells[static_cast<std::size_t>(i)]);
-        EXPECT_GT(anchor[0], previous) << i;
-        EXPECT_FLOAT_EQ(anchor[1], 22.0f) << i;
-        EXPECT_FLOAT_EQ(anchor[2], 30.0f) << i;
-        previous = anchor[0];
-    }
-}
-
 TEST(StepReader, NistPartArrivesWholeWithItsColorsPolylinesAndViews) {
     std::unique_ptr<velmscene::StepScene> scene = Read("nist_ftc_08_asme1_ap242-2.stp");
     ASSERT_TRUE(scene);
@@ -588,13 +509,15 @@ void ExpectViewsAsOpenCascadeReadsThem(const std::string& file) {
                   !clipping.IsEmpty());
         TDF_LabelSequence annotations;
         tool->GetRefGDTLabel(labels.Value(i + 1), annotations);
-        if (annotations.IsEmpty()) {
-            continue; // tessellated annotations: the NIST test checks those
-        }
         VELMVisualizationPIDArray* pids = nullptr;
         ASSERT_TRUE(capture->GetAnnotationPIDs(pids).IsSuccess());
         int pidCount = 0;
         pids->GetPIDCount(pidCount);
+        VELMString first;
+        if (annotations.IsEmpty() || (pidCount > 0 && pids->GetPID(0, first).IsSuccess() &&
+                                      first.toUTF8().rfind("PMI:", 0) != 0)) {
+            continue; // drawn or generated annotations: the NIST and semantic PMI tests check them
+        }
         ASSERT_EQ(pidCount, annotations.Length());
         for (int k = 0; k < pidCount; ++k) {
             VELMString pid;
@@ -611,41 +534,6 @@ TEST(StepReader, ViewsAndCapturesEqualWhatOpenCascadeReads) {
         SCOPED_TRACE(file);
         ExpectViewsAsOpenCascadeReadsThem(file);
     }
-}
-
-TEST(StepReader, DimensionsCarryTheirValuesAndLinkToFacesThatExist) {
-    std::unique_ptr<velmscene::StepScene> scene = Read("bug32745_pmi1.stp");
-    ASSERT_TRUE(scene);
-    const Contents contents = ContentsOf(*RootOf(*scene));
-    EXPECT_EQ(contents.repeatedFacePIDs, 0);
-    OcctDocument reference("bug32745_pmi1.stp");
-    Handle(XCAFDoc_DimTolTool) tool = XCAFDoc_DocumentTool::DimTolTool(reference.document->Main());
-    TDF_LabelSequence labels;
-    tool->GetDimensionLabels(labels);
-    ASSERT_EQ(labels.Length(), 7);
-    // The semantic dimensions, and the drawn ones (all dimensions in this file) beside them.
-    int drawn = 0;
-    for (const auto& annotation : contents.annotations) {
-        drawn += annotation.first.rfind("TAO#", 0) == 0 ? 1 : 0;
-    }
-    EXPECT_EQ(scene->report.dimensions, labels.Length() + drawn);
-    int linked = 0;
-    for (const TDF_Label& label : labels) {
-        TCollection_AsciiString entry;
-        TDF_Tool::Entry(label, entry);
-        const std::string pid = std::string("PMI:") + entry.ToCString();
-        ASSERT_EQ(contents.annotations.count(pid), 1u) << pid;
-        const VELMVisualizationPMIBody& body = *contents.annotations.at(pid);
-        Handle(XCAFDoc_Dimension) attribute;
-        ASSERT_TRUE(label.FindAttribute(XCAFDoc_Dimension::GetID(), attribute));
-        char value[32];
-        std::snprintf(value, sizeof value, "%g", attribute->GetObject()->GetValue());
-        float anchor[3];
-        const std::string string = TextOf(body, 0, anchor);
-        EXPECT_NE(string.find(value), std::string::npos) << string << " lacks " << value;
-        linked += CheckedLinks(contents, pid);
-    }
-    EXPECT_GT(linked, 0);
 }
 
 using velmscene::testing::RunTool;
@@ -691,8 +579,9 @@ TEST(StepTool, PrintsTheTreeThePmiTextsAndTheViews) {
     ASSERT_EQ(RunTool("import '" + StepPath("bug32745_pmi1.stp") + "'", output), 0) << output;
     EXPECT_EQ(output.rfind("Root\n  Geometry\n", 0), 0u) << output;
     for (const char* expected :
-         {"  PMI\n", "    Dimensions\n", "      RadiusDimension\n", "== Unit: millimetre",
-          "text 0 \"R25", "view 1 \"03\"", "capture 1 \"03\": orthographic", "clipped by"}) {
+         {"  PMI\n", "    Dimensions\n", "      RadiusDimension (", "== Unit: millimetre",
+          "  semantic radius dimension: type radius, value 25", "view 1 \"03\"",
+          "capture 1 \"03\": orthographic", "clipped by"}) {
         EXPECT_NE(output.find(expected), std::string::npos) << expected << "\n" << output;
     }
 }

@@ -489,7 +489,7 @@ TEST(StepCameras, AFileWithBadCamerasIsReadWithoutThem) {
     ASSERT_TRUE(capture->GetAnnotationPIDs(shown).IsSuccess());
     int pids = 0;
     shown->GetPIDCount(pids);
-    EXPECT_EQ(pids, 2);
+    EXPECT_EQ(pids, 4); // the drawings its draughting model lists
 }
 
 } // namespace

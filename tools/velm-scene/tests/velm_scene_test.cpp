@@ -463,42 +463,66 @@ TEST(Tool, PrintsTheTreeWithTheVisualizationsCountsAndWrites) {
     EXPECT_TRUE(std::filesystem::exists(out));
 }
 
-// Data the visualization or the output cannot hold is counted on stderr and fails the run,
-// with nothing written, unless --allow-loss accepts it.
-TEST(Tool, ReportsEveryLossAndFailsUnlessAllowed) {
-    Loaded loaded;
-    ASSERT_NO_FATAL_FAILURE(Load(kModels[3], loaded));
+// Losses are counted on stderr by kind. A loss of what the model shows (lines in stl,
+// annotations in obj) fails the run with nothing written unless --allow-loss accepts it; what
+// the model itself has no slot for (texture coordinates, camera clip planes) is a warning, and
+// the file is written.
+TEST(Tool, RefusesOnlyTheLossOfWhatTheModelShows) {
+    Loaded truck;
+    ASSERT_NO_FATAL_FAILURE(Load(kModels[3], truck));
     unsigned int uvSets = 0;
-    for (unsigned int m = 0; m < loaded.scene->mNumMeshes; ++m) {
-        uvSets += loaded.scene->mMeshes[m]->GetNumUVChannels();
+    for (unsigned int m = 0; m < truck.scene->mNumMeshes; ++m) {
+        uvSets += truck.scene->mMeshes[m]->GetNumUVChannels();
     }
     ASSERT_GT(uvSets, 0u);
-    const std::string model = "'" + ModelPath(kModels[3]) + "'";
-    const std::string out = Scratch("lossy.glb");
-    std::string output;
-    EXPECT_EQ(RunTool("import " + model + " --export '" + out + "'", output), 4) << output;
-    EXPECT_NE(output.find("left out " + std::to_string(uvSets) + " texture coordinate sets\n"),
-              std::string::npos)
-        << output;
-    EXPECT_NE(output.find("--allow-loss accepts it"), std::string::npos) << output;
-    EXPECT_FALSE(std::filesystem::exists(out));
+    const std::string lines = Scratch("lines.obj");
+    ASSERT_NO_FATAL_FAILURE(WriteFile(lines, "v 0 0 0\nv 1 0 0\nv 1 1 0\nl 1 2 3\n"));
+    const struct {
+        std::string input;
+        std::string output;
+        int code;
+        std::vector<std::string> said;
+    } cases[] = {
+        {ModelPath(kModels[3]),
+         "lossy.glb",
+         0,
+         {"warning: left out " + std::to_string(uvSets) + " texture coordinate sets\n"}},
+        {ModelPath(kModels[0]), "engine.glb", 0, {"warning: left out 1 camera clip planes"}},
+        {lines, "lines.stl", 4, {"left out 2 line segments (stl has triangles only)"}},
+#ifdef VELM_STEP_DATA
+        {std::string(VELM_STEP_DATA) + "/nist_ftc_08_asme1_ap242-2.stp",
+         "nist.obj",
+         4,
+         {"left out 60 annotations (PMI bodies)\n", "annotation lines\n"}},
+#endif
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input + " to " + c.output);
+        const std::string out = Scratch(c.output);
+        std::filesystem::remove(out);
+        std::string output;
+        EXPECT_EQ(RunTool("import '" + c.input + "' --export '" + out + "'", output), c.code)
+            << output;
+        for (const std::string& line : c.said) {
+            EXPECT_NE(output.find(line), std::string::npos) << output;
+        }
+        EXPECT_EQ(output.find("--allow-loss accepts it") != std::string::npos, c.code == 4)
+            << output;
+        EXPECT_EQ(std::filesystem::exists(out), c.code == 0);
+    }
 
-    // The writer's losses: stl keeps no node tree, so an unbaked model with transforms loses
-    // them, and the written file is removed again.
+    // With --allow-loss the refused write goes through; stl keeps no node tree, so an unbaked
+    // model with transforms also loses them.
+    const std::string model = "'" + ModelPath(kModels[3]) + "'";
     const std::string stl = Scratch("unbaked.stl");
+    std::string output;
     EXPECT_EQ(RunTool("import " + model + " --allow-loss --export '" + stl + "'", output), 0)
         << output;
     EXPECT_NE(output.find(stl + ": left out "), std::string::npos) << output;
     EXPECT_NE(output.find("node transforms (stl has no node tree: use --bake)"), std::string::npos)
         << output;
+    EXPECT_TRUE(std::filesystem::exists(stl));
     std::filesystem::remove(stl);
-    const std::string lines = Scratch("lines.obj");
-    const std::string lineStl = Scratch("lines.stl");
-    ASSERT_NO_FATAL_FAILURE(WriteFile(lines, "v 0 0 0\nv 1 0 0\nv 1 1 0\nl 1 2 3\n"));
-    EXPECT_EQ(RunTool("import '" + lines + "' --export '" + lineStl + "'", output), 4) << output;
-    EXPECT_NE(output.find("left out 2 line segments (stl has triangles only)"), std::string::npos)
-        << output;
-    EXPECT_FALSE(std::filesystem::exists(lineStl));
 }
 
 // The command line is checked before any work: a bad export extension or argument is found

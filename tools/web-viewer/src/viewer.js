@@ -3,6 +3,7 @@
 // drop zone for any other .glb. Everything it needs is in the page: nothing is fetched.
 import * as THREE from 'three';
 import { GLTFLoader } from 'three/examples/jsm/loaders/GLTFLoader.js';
+import { MeshoptDecoder } from 'three/examples/jsm/libs/meshopt_decoder.module.js';
 import { OrbitControls } from 'three/examples/jsm/controls/OrbitControls.js';
 import { RoomEnvironment } from 'three/examples/jsm/environments/RoomEnvironment.js';
 
@@ -134,7 +135,7 @@ async function open(bytes, name) {
     setStatus('');
     let gltf;
     try {
-        gltf = await new GLTFLoader().parseAsync(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength), '');
+        gltf = await new GLTFLoader().setMeshoptDecoder(MeshoptDecoder).parseAsync(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength), '');
     } catch (error) {
         gltf = { error };
     }
@@ -527,6 +528,15 @@ function pickFace(x, y, width, height) {
         .find((hit) => !section.plane || section.plane.distanceToPoint(hit.point) >= 0) || null;
 }
 
+// The face a picked triangle belongs to: a body's faces are ranges of its primitives (each
+// primitive's extras.primitive its index), in the mesh's extras.faces ([pid, primitive, first
+// triangle, count, entity id]).
+function faceOfTriangle(object, triangle) {
+    const primitive = object.geometry.userData.primitive;
+    const range = (object.userData.faces || []).find(([, p, first, count]) => p === primitive && triangle >= first && triangle < first + count);
+    return range ? { pid: range[0], entityId: range[4] } : object.geometry.userData;
+}
+
 function pick(x, y) {
     const { width, height } = canvasSize();
     camera.updateMatrixWorld(true);
@@ -545,7 +555,7 @@ function pick(x, y) {
     if (!hit) return null;
     const inside = hit.object.userData.velmSection;
     const face = inside ? hit.object.parent : hit.object;
-    const primitive = face.geometry.userData; // the primitive's extras: the face
+    const primitive = faceOfTriangle(face, hit.faceIndex);
     const body = face.userData; // the mesh's extras: the body
     let node = face;
     while (node && node.userData.velmNode === undefined) node = node.parent;

@@ -69,6 +69,27 @@ function shotPath(name) {
     return path.join(shotDir, `${name.replace(/[^A-Za-z0-9._-]+/g, '_')}.png`);
 }
 
+// Marks in mask the pixels of a projected triangle and those within margin pixels of it.
+function markTriangle(mask, width, height, [a, b, c], margin) {
+    const area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    const sign = area < 0 ? -1 : 1;
+    const edges = [[a, b], [b, c], [c, a]];
+    const left = Math.max(0, Math.floor(Math.min(a.x, b.x, c.x) - margin));
+    const right = Math.min(width - 1, Math.ceil(Math.max(a.x, b.x, c.x) + margin));
+    const top = Math.max(0, Math.floor(Math.min(a.y, b.y, c.y) - margin));
+    const bottom = Math.min(height - 1, Math.ceil(Math.max(a.y, b.y, c.y) + margin));
+    for (let y = top; y <= bottom; ++y) {
+        for (let x = left; x <= right; ++x) {
+            // Inside every edge's line, or no further than the margin outside it.
+            const inside = edges.every(([p, q]) => {
+                const length = Math.hypot(q.x - p.x, q.y - p.y) || 1;
+                return (sign * ((q.x - p.x) * (y + 0.5 - p.y) - (q.y - p.y) * (x + 0.5 - p.x))) / length >= -margin;
+            });
+            if (inside) mask[y * width + x] = 1;
+        }
+    }
+}
+
 // The part of the segment from a to b (pixels) inside the box, or null (Liang-Barsky).
 function clipToBox(a, b, left, top, right, bottom) {
     const d = { x: b.x - a.x, y: b.y - a.y };
@@ -163,18 +184,25 @@ function faces(sceneIndex = 0) {
         json.meshes[entry.node.mesh].primitives.forEach((primitive, p) => {
             if (!isFace(primitive)) return;
             const { positions, indices } = gltf.primitiveGeometry(model, primitive, entry.world);
-            const triangles = [];
-            let area = 0;
-            for (let i = 0; i + 2 < indices.length; i += 3) {
-                const [a, b, c] = [positions[indices[i]], positions[indices[i + 1]], positions[indices[i + 2]]];
-                const u = [b[0] - a[0], b[1] - a[1], b[2] - a[2]];
-                const v = [c[0] - a[0], c[1] - a[1], c[2] - a[2]];
-                const n = [u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]];
-                const triangleArea = Math.hypot(...n) / 2;
-                triangles.push({ a, b, c, n, area: triangleArea });
-                area += triangleArea;
+            // A body's faces are ranges of its primitive (the mesh's extras.faces); a primitive
+            // without them is one face.
+            const mesh = json.meshes[entry.node.mesh];
+            const ranges = ((mesh.extras && mesh.extras.faces) || []).filter((r) => r[1] === p);
+            const whole = [[primitive.extras && primitive.extras.pid, p, 0, indices.length / 3]];
+            for (const [pid, , first, count] of ranges.length ? ranges : whole) {
+                const triangles = [];
+                let area = 0;
+                for (let i = 3 * first; i + 2 < 3 * (first + count); i += 3) {
+                    const [a, b, c] = [positions[indices[i]], positions[indices[i + 1]], positions[indices[i + 2]]];
+                    const u = [b[0] - a[0], b[1] - a[1], b[2] - a[2]];
+                    const v = [c[0] - a[0], c[1] - a[1], c[2] - a[2]];
+                    const n = [u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]];
+                    const triangleArea = Math.hypot(...n) / 2;
+                    triangles.push({ a, b, c, n, area: triangleArea });
+                    area += triangleArea;
+                }
+                list.push({ id: `${entry.index}/${entry.node.mesh}/${p}/${first}`, pid, material: primitive.material, triangles, area });
             }
-            list.push({ id: `${entry.index}/${entry.node.mesh}/${p}`, pid: primitive.extras && primitive.extras.pid, material: primitive.material, triangles, area });
         });
     }
     return list;
@@ -394,6 +422,18 @@ test('each view and each capture shows its own annotations where its camera puts
                 }
             }
         }
+        // Their filled triangles (glyph strokes, arrow heads, frame fills) are theirs too.
+        for (const entry of shown) {
+            for (const primitive of json.meshes[entry.node.mesh].primitives) {
+                if (isLine(primitive)) continue;
+                const { positions, indices } = gltf.primitiveGeometry(model, primitive, entry.world);
+                for (let i = 0; i + 2 < indices.length; i += 3) {
+                    const corners = [0, 1, 2].map((k) => project(positions[indices[i + k]]));
+                    if (!corners.every(inDepth)) continue;
+                    markTriangle(mask, image.width, image.height, corners, 2);
+                }
+            }
+        }
         if (shown.length > 0 && samples === 0) {
             // The file's camera frames none of them: nothing of theirs may show (checked below),
             // but the file, not the page, is at fault.
@@ -403,7 +443,9 @@ test('each view and each capture shows its own annotations where its camera puts
         }
         // Nothing of the annotation colour away from them: the others are hidden.
         const drawn = countPixels(image, isAnnotation);
-        const stray = countPixels(image, (p, x, y) => isAnnotation(p) && !mask[y * image.width + x]);
+        // (The outermost pixels aside: a line along the image's edge is clipped away above.)
+        const inner = (x, y) => x > 1 && y > 1 && x < image.width - 2 && y < image.height - 2;
+        const stray = countPixels(image, (p, x, y) => isAnnotation(p) && !mask[y * image.width + x] && inner(x, y));
         assert.ok(stray <= drawn * 0.02, `${title}: ${stray} of ${drawn} annotation pixels where none of its annotations is`);
         annotationPixels.set(choice, drawn);
     }
