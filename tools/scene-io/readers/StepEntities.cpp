@@ -6,8 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <string_view>
 
 #include <Geom2d_AxisPlacement.hxx>
 #include <Geom_Axis2Placement.hxx>
@@ -18,6 +17,7 @@
 #include <TCollection_HAsciiString.hxx>
 #include <gp_Ax3.hxx>
 
+#include "readers/StepFileText.h"
 #include "readers/StepGuard.h"
 
 namespace velmscene {
@@ -45,6 +45,24 @@ bool ParseInt(const char* text, bool whole, int& value) {
 bool IsUnsetList(const UndefinedContent& content, int param) {
     return param > content->NbParams() || content->ParamType(param) == Interface_ParamVoid ||
            content->ParamType(param) == Interface_ParamMisc;
+}
+
+// The decimal number that starts at text[at], read within the text (a mapped file has no end
+// mark after its last byte); false when there is none or it is larger than an int holds.
+bool NumberAt(std::string_view text, std::size_t at, int& value) {
+    long long parsed = 0;
+    std::size_t k = at;
+    for (; k < text.size() && std::isdigit(static_cast<unsigned char>(text[k])); ++k) {
+        parsed = parsed * 10 + (text[k] - '0');
+        if (parsed > INT_MAX) {
+            return false;
+        }
+    }
+    if (k == at) {
+        return false;
+    }
+    value = static_cast<int>(parsed);
+    return true;
 }
 
 } // namespace
@@ -226,7 +244,7 @@ bool FrameOf(const Handle(Standard_Transient) & entity, gp_Ax3& frame, bool& pla
 namespace {
 
 // The index after the quoted text that starts at at ('' stands for one quote inside).
-std::size_t SkipQuoted(const std::string& text, std::size_t at) {
+std::size_t SkipQuoted(std::string_view text, std::size_t at) {
     for (std::size_t i = at + 1; i < text.size(); ++i) {
         if (text[i] == '\'') {
             if (i + 1 < text.size() && text[i + 1] == '\'') {
@@ -260,12 +278,12 @@ const std::set<std::string> FileRecords::kDroppedReferences = {
 bool FileRecords::Load(const std::string& path, const std::set<std::string>& types) {
     m_byType.clear();
     m_byId.clear();
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    // Mapped, not copied: the file may be hundreds of megabytes.
+    FileText file;
+    if (!file.Open(path)) {
         return false;
     }
-    const std::string text((std::istreambuf_iterator<char>(file)),
-                           std::istreambuf_iterator<char>());
+    const std::string_view text = file.Text();
     const std::size_t data = text.find("DATA;");
     std::size_t i = data == std::string::npos ? text.size() : data + 5;
     while (i < text.size()) {
@@ -285,7 +303,7 @@ bool FileRecords::Load(const std::string& path, const std::set<std::string>& typ
             continue;
         }
         int id = 0;
-        const bool numbered = ParseInt(text.c_str() + i + 1, false, id);
+        const bool numbered = NumberAt(text, i + 1, id);
         std::size_t k = i + 1;
         while (k < text.size() && std::isdigit(static_cast<unsigned char>(text[k]))) {
             ++k;
@@ -306,7 +324,7 @@ bool FileRecords::Load(const std::string& path, const std::set<std::string>& typ
                (std::isalnum(static_cast<unsigned char>(text[nameEnd])) || text[nameEnd] == '_')) {
             ++nameEnd;
         }
-        const std::string type = text.substr(k, nameEnd - k);
+        const std::string type(text.substr(k, nameEnd - k));
         const bool wanted = numbered && !type.empty() && types.count(type);
         std::vector<int> references;
         std::size_t at = nameEnd;
@@ -316,7 +334,7 @@ bool FileRecords::Load(const std::string& path, const std::set<std::string>& typ
                 continue;
             }
             int reference = 0;
-            if (wanted && text[at] == '#' && ParseInt(text.c_str() + at + 1, false, reference)) {
+            if (wanted && text[at] == '#' && NumberAt(text, at + 1, reference)) {
                 references.push_back(reference);
             }
             ++at;

@@ -54,7 +54,10 @@
 #include "readers/StepDrawnPmi.h"
 #include "readers/StepFileWords.h"
 #include "readers/StepGuard.h"
+#include "readers/StepLargeLists.h"
+#include "readers/StepLooseShapes.h"
 #include "readers/StepPhases.h"
+#include "readers/StepPlacements.h"
 #include "readers/StepRelease.h"
 #include "readers/StepSemanticPmi.h"
 #include "readers/StepTessellated.h"
@@ -154,17 +157,35 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
     // Validation properties and materials: the visualization holds neither.
     reader.SetPropsMode(false);
     reader.SetMatMode(false);
-    if (!step::ParseGuarded(reader, path, error)) {
+    // Large tessellated lists are read here, and Open CASCADE parses the file without them; the
+    // placements of large assemblies are made without Open CASCADE's per-placement cost. A
+    // retry of the transfer parses the same way.
+    step::LargeLists largeLists;
+    if (!largeLists.Read(path, step::LargeLists::kThreshold, error)) {
         return nullptr;
     }
-    // What the parser could not read, and what the transfer must not be given.
+    step::PlacementRoute placements;
+    const step::Parse parse = [&](STEPCAFControl_Reader& into) {
+        return largeLists.Parse(into.ChangeReader(), path);
+    };
+    if (!step::ParseGuarded(reader, parse, error)) {
+        return nullptr;
+    }
+    // What the parser could not read, and what the transfer must not be given. The product
+    // structure is checked whole, before placements are taken out of it; the placements are
+    // taken before anything asks the work session for its roots.
     step::EntityFindings findings;
     Handle(StepData_StepModel) parsed =
         Handle(StepData_StepModel)::DownCast(reader.Reader().WS()->Model());
-    if (parsed.IsNull() || !step::CheckProductStructure(parsed, error) ||
-        (parsed->NbEntities() > 0 && reader.ChangeReader().WS()->ComputeGraph() &&
-         !step::CheckReferenceCycles(reader.ChangeReader().WS()->Graph(), error))) {
+    if (parsed.IsNull() || !step::CheckProductStructure(parsed, error)) {
         error = error.empty() ? "Open CASCADE holds no entity model" : error;
+        return nullptr;
+    }
+    const bool placementsTaken = placements.TakeOut(reader) > 0;
+    Handle(Interface_InterfaceModel) placementsModel = reader.Reader().WS()->Model();
+    parsed = Handle(StepData_StepModel)::DownCast(placementsModel);
+    if (parsed->NbEntities() > 0 && reader.ChangeReader().WS()->ComputeGraph() &&
+        !step::CheckReferenceCycles(reader.ChangeReader().WS()->Graph(), error)) {
         return nullptr;
     }
     step::CheckParsedEntities(parsed, findings);
@@ -209,7 +230,7 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
     };
     Handle(TDocStd_Document) document;
     bool transferred = false;
-    if (!step::TransferGuarded(reader, path, plan, newDocument, document, transferred, findings,
+    if (!step::TransferGuarded(reader, parse, plan, newDocument, document, transferred, findings,
                                error)) {
         return nullptr;
     }
@@ -226,13 +247,32 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
                              transferFaults.warnings.end());
     findings.losses.insert(findings.losses.end(), transferFaults.losses.begin(),
                            transferFaults.losses.end());
-    if (!transferred) {
+    // The placements taken out go back (only when the first transfer stood: a retry parsed the
+    // file again, with them); then the solids and shells the product structure still does not
+    // reach are read on their own.
+    int loose = 0;
+    std::string fault;
+    if (!step::RunGuarded(
+            [&] {
+                if (placementsTaken && reader.Reader().WS()->Model() == placementsModel) {
+                    placements.PutBack(reader, document, report.warnings);
+                }
+                loose = step::TransferLooseShapes(reader, document, report.warnings);
+            },
+            fault)) {
+        findings.warnings.push_back("Open CASCADE failed transferring the shapes the product "
+                                    "structure does not reach (" +
+                                    fault + "); left out");
+        findings.losses.emplace_back("shapes the product structure does not reach", 1);
+    }
+    if (!transferred && loose == 0) {
         error = "holds no shapes (Open CASCADE translates nothing from it)" + firstFault;
         XCAFApp_Application::GetApplication()->Close(document);
         return nullptr;
     }
 
     step::TessellatedContent tessellated;
+    tessellated.streamedFaces = std::move(largeLists.Faces());
     Handle(StepData_StepModel) model =
         Handle(StepData_StepModel)::DownCast(reader.Reader().WS()->Model());
     const bool anyTessellated = words.Has("TESSELLATED") || words.Has("TRIANGULATED") ||
@@ -331,6 +371,7 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
     // meshing needs the memory.
     entities.Nullify();
     model.Nullify();
+    placementsModel.Nullify();
     step::ReleaseEntities(reader);
     step::MarkPhase("transfer");
     if (built && anyFace) {

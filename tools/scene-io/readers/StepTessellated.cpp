@@ -70,72 +70,23 @@ bool ReadTriangles(const Handle(Undefined) & entity, const TriangleParams& param
         return false;
     }
     const TColgp_HArray1OfXYZ& points = *coordinates->Points();
-    std::vector<int> pnindex;
-    std::vector<std::vector<int>> strips, fans;
+    FaceLists lists;
     std::vector<double> normals;
-    if (!IntList(content, params.pnindex, pnindex) || !IntLists(content, params.strips, strips) ||
-        (params.fans > 0 && !IntLists(content, params.fans, fans)) ||
+    if (!IntList(content, params.pnindex, lists.pnindex) ||
+        !IntLists(content, params.strips, lists.strips) ||
+        (params.fans > 0 && !IntLists(content, params.fans, lists.fans)) ||
         !Triples(content, 4, normals)) {
         error = where + " has a malformed point, strip, fan or normal list";
         return false;
     }
-    const int localCount = pnindex.empty() ? points.Length() : static_cast<int>(pnindex.size());
-    const std::size_t normalCount = normals.size() / 3;
-    if (normalCount > 1 && normalCount != static_cast<std::size_t>(localCount)) {
-        error = where + " has " + std::to_string(normalCount) + " normals for " +
-                std::to_string(localCount) + " points";
-        return false;
+    lists.normals.assign(normals.begin(), normals.end());
+    std::vector<float> xyz;
+    xyz.reserve(3 * static_cast<std::size_t>(points.Length()));
+    for (const gp_XYZ& p : points) {
+        xyz.insert(xyz.end(), {static_cast<float>(p.X()), static_cast<float>(p.Y()),
+                               static_cast<float>(p.Z())});
     }
-    std::vector<int> local; // local point numbers (from 1), three per triangle
-    for (const std::vector<int>& strip : strips) {
-        AppendStripTriangles(strip, local);
-    }
-    for (const std::vector<int>& fan : fans) {
-        AppendFanTriangles(fan, local);
-    }
-    if (local.empty()) {
-        error = where + " has no triangles";
-        return false;
-    }
-    face.fileId = fileId;
-    face.strips = static_cast<int>(strips.size());
-    face.fans = static_cast<int>(fans.size());
-    // Only the points the triangles use become vertices, in the order of first use.
-    std::vector<int> vertexOf(static_cast<std::size_t>(localCount) + 1, -1);
-    for (int& point : local) {
-        if (point < 1 || point > localCount) {
-            error = where + " names point " + std::to_string(point) + " of " +
-                    std::to_string(localCount);
-            return false;
-        }
-        int& vertex = vertexOf[static_cast<std::size_t>(point)];
-        if (vertex < 0) {
-            const int coordinate = pnindex.empty() ? point : pnindex[point - 1];
-            if (coordinate < points.Lower() || coordinate > points.Upper()) {
-                error = where + " names coordinate " + std::to_string(coordinate) + " of " +
-                        std::to_string(points.Length());
-                return false;
-            }
-            const gp_XYZ& p = points.Value(coordinate);
-            if (!IsFloatPoint(p)) {
-                error = where + ": its coordinate " + std::to_string(coordinate) +
-                        " is not finite in single precision";
-                return false;
-            }
-            vertex = static_cast<int>(face.xyz.size() / 3);
-            face.xyz.insert(face.xyz.end(), {static_cast<float>(p.X()), static_cast<float>(p.Y()),
-                                             static_cast<float>(p.Z())});
-            if (normalCount > 0) {
-                const std::size_t n = normalCount == 1 ? 0 : static_cast<std::size_t>(point - 1);
-                face.normals.insert(face.normals.end(), {static_cast<float>(normals[3 * n]),
-                                                         static_cast<float>(normals[3 * n + 1]),
-                                                         static_cast<float>(normals[3 * n + 2])});
-            }
-        }
-        point = vertex;
-    }
-    face.triangles = std::move(local);
-    return true;
+    return BuildFace(fileId, where, lists, xyz, face, error);
 }
 
 // TESSELLATED_SOLID / TESSELLATED_SHELL(name, items, geometric_link).
@@ -443,6 +394,79 @@ void ShownOccurrences(const Handle(StepData_StepModel) & model,
     }
 }
 
+bool BuildFace(int fileId, const std::string& where, const FaceLists& lists,
+               const std::vector<float>& xyz, TessellatedFace& face, std::string& error) {
+    const std::vector<int>& pnindex = lists.pnindex;
+    const std::vector<float>& normals = lists.normals;
+    const int points = static_cast<int>(xyz.size() / 3);
+    const int localCount = pnindex.empty() ? points : static_cast<int>(pnindex.size());
+    const std::size_t normalCount = normals.size() / 3;
+    if (normalCount > 1 && normalCount != static_cast<std::size_t>(localCount)) {
+        error = where + " has " + std::to_string(normalCount) + " normals for " +
+                std::to_string(localCount) + " points";
+        return false;
+    }
+    // Sized once: a face may hold millions of triangles.
+    std::size_t corners = 0;
+    for (const std::vector<std::vector<int>>* runs : {&lists.strips, &lists.fans}) {
+        for (const std::vector<int>& run : *runs) {
+            corners += run.size() > 2 ? 3 * (run.size() - 2) : 0;
+        }
+    }
+    const std::size_t vertices = std::min(corners, static_cast<std::size_t>(localCount));
+    face.xyz.reserve(3 * vertices);
+    face.normals.reserve(normalCount > 0 ? 3 * vertices : 0);
+    std::vector<int> local; // local point numbers (from 1), three per triangle
+    local.reserve(corners);
+    for (const std::vector<int>& strip : lists.strips) {
+        AppendStripTriangles(strip, local);
+    }
+    for (const std::vector<int>& fan : lists.fans) {
+        AppendFanTriangles(fan, local);
+    }
+    if (local.empty()) {
+        error = where + " has no triangles";
+        return false;
+    }
+    face.fileId = fileId;
+    face.strips = static_cast<int>(lists.strips.size());
+    face.fans = static_cast<int>(lists.fans.size());
+    // Only the points the triangles use become vertices, in the order of first use.
+    std::vector<int> vertexOf(static_cast<std::size_t>(localCount) + 1, -1);
+    for (int& point : local) {
+        if (point < 1 || point > localCount) {
+            error = where + " names point " + std::to_string(point) + " of " +
+                    std::to_string(localCount);
+            return false;
+        }
+        int& vertex = vertexOf[static_cast<std::size_t>(point)];
+        if (vertex < 0) {
+            const int coordinate = pnindex.empty() ? point : pnindex[point - 1];
+            if (coordinate < 1 || coordinate > points) {
+                error = where + " names coordinate " + std::to_string(coordinate) + " of " +
+                        std::to_string(points);
+                return false;
+            }
+            const float* p = &xyz[3 * static_cast<std::size_t>(coordinate - 1)];
+            if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) {
+                error = where + ": its coordinate " + std::to_string(coordinate) +
+                        " is not finite in single precision";
+                return false;
+            }
+            vertex = static_cast<int>(face.xyz.size() / 3);
+            face.xyz.insert(face.xyz.end(), p, p + 3);
+            if (normalCount > 0) {
+                const std::size_t n = normalCount == 1 ? 0 : static_cast<std::size_t>(point - 1);
+                face.normals.insert(face.normals.end(), normals.begin() + 3 * n,
+                                    normals.begin() + 3 * n + 3);
+            }
+        }
+        point = vertex;
+    }
+    face.triangles = std::move(local);
+    return true;
+}
+
 bool ReadTessellated(const Handle(StepData_StepModel) & model, const std::string& path,
                      TessellatedContent& content, std::vector<std::string>& warnings,
                      std::string& error) {
@@ -463,9 +487,12 @@ bool ReadTessellated(const Handle(StepData_StepModel) & model, const std::string
             if (type == "COMPLEX_TRIANGULATED_FACE") {
                 TessellatedFace face;
                 std::string problem;
-                if (!ReadTriangles(undefined, kComplexFace, fileId,
-                                   "#" + std::to_string(fileId) + ": triangulated face", face,
-                                   problem)) {
+                auto streamed = content.streamedFaces.find(fileId);
+                if (streamed != content.streamedFaces.end()) {
+                    face = std::move(streamed->second);
+                } else if (!ReadTriangles(undefined, kComplexFace, fileId,
+                                          "#" + std::to_string(fileId) + ": triangulated face",
+                                          face, problem)) {
                     warnings.push_back(problem + "; left out");
                     content.losses.emplace_back("triangulated faces", 1);
                     continue;

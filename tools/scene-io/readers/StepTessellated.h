@@ -54,6 +54,9 @@ struct TessellatedContent {
     // What was left out (a malformed triangulated face), counted by kind; the warnings name
     // each.
     std::vector<std::pair<std::string, long long>> losses;
+    // Faces read from the file's text before the model was parsed, by number: the model's
+    // entity of such a face is a placeholder whose lists were left out of Open CASCADE's copy.
+    std::map<int, TessellatedFace> streamedFaces;
 };
 
 // Triangles of strips and fans over vertex numbers: a strip's k-th triangle alternates its
@@ -61,6 +64,23 @@ struct TessellatedContent {
 // strips) are dropped.
 void AppendStripTriangles(const std::vector<int>& strip, std::vector<int>& triangles);
 void AppendFanTriangles(const std::vector<int>& fan, std::vector<int>& triangles);
+
+// The lists of a COMPLEX_TRIANGULATED_FACE(name, coordinates, pnmax, normals, geometric_link,
+// pnindex, triangle_strips, triangle_fans) as the file gives them. Strips and fans number the
+// points of pnindex (from 1), or the coordinates themselves when pnindex is empty; normals
+// (xyz each) are one per point of pnindex, or a single one for the whole face. Numbers are
+// kept as the floats the face is made of.
+struct FaceLists {
+    std::vector<int> pnindex;
+    std::vector<std::vector<int>> strips, fans;
+    std::vector<float> normals;
+};
+
+// The face of entity #fileId from its lists over its coordinates list (xyz per point, numbered
+// from 1): only the points its triangles use become vertices, in the order of first use. False,
+// with error starting with where (the entity in words), when a number or a count is wrong.
+bool BuildFace(int fileId, const std::string& where, const FaceLists& lists,
+               const std::vector<float>& xyz, TessellatedFace& face, std::string& error);
 
 // Reads what the model holds. The file's own text is consulted only for the references Open
 // CASCADE drops because it does not know the type they name: the targets of styled items (the

@@ -18,10 +18,10 @@ struct Attempt {
 
 } // namespace
 
-bool ParseGuarded(STEPCAFControl_Reader& reader, const std::string& path, std::string& error) {
+bool ParseGuarded(STEPCAFControl_Reader& reader, const Parse& parse, std::string& error) {
     IFSelect_ReturnStatus status = IFSelect_RetVoid;
     std::string fault;
-    if (!RunGuarded([&] { status = reader.ReadFile(path.c_str()); }, fault)) {
+    if (!RunGuarded([&] { status = parse(reader); }, fault)) {
         error = "Open CASCADE failed while parsing it (" + fault + ")";
         return false;
     }
@@ -32,8 +32,7 @@ bool ParseGuarded(STEPCAFControl_Reader& reader, const std::string& path, std::s
     return true;
 }
 
-bool TransferGuarded(STEPCAFControl_Reader& reader, const std::string& path,
-                     const TransferPlan& plan,
+bool TransferGuarded(STEPCAFControl_Reader& reader, const Parse& parse, const TransferPlan& plan,
                      const std::function<Handle(TDocStd_Document)()>& newDocument,
                      Handle(TDocStd_Document) & document, bool& transferred,
                      EntityFindings& findings, std::string& error) {
@@ -58,7 +57,7 @@ bool TransferGuarded(STEPCAFControl_Reader& reader, const std::string& path,
             XCAFApp_Application::GetApplication()->Close(document);
             reader.Init(new XSControl_WorkSession);
             ConfigureReader(reader);
-            if (!ParseGuarded(reader, path, error)) {
+            if (!ParseGuarded(reader, parse, error)) {
                 return false;
             }
         }

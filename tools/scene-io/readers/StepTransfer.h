@@ -17,16 +17,19 @@
 namespace velmscene {
 namespace step {
 
-// Parses path into reader's work session; false, with error, when Open CASCADE cannot parse
-// it or fails while it does.
-bool ParseGuarded(STEPCAFControl_Reader& reader, const std::string& path, std::string& error);
+// How the file is parsed into a reader's work session (from its path, or from a copy of its
+// text), and what is taken out of the model before anything transfers.
+using Parse = std::function<IFSelect_ReturnStatus(STEPCAFControl_Reader&)>;
+
+// Parses the file into reader's work session with parse; false, with error, when Open
+// CASCADE cannot parse it or fails while it does.
+bool ParseGuarded(STEPCAFControl_Reader& reader, const Parse& parse, std::string& error);
 
 // Transfers the parsed file into a document made by newDocument, with the GD&T and saved view
 // readers as plan allows. transferred is false when Open CASCADE translated nothing. False,
 // with error, when even the transfer of the shapes alone failed. On a retry reader holds the
 // file parsed again and document is the retry's (the failed one closed).
-bool TransferGuarded(STEPCAFControl_Reader& reader, const std::string& path,
-                     const TransferPlan& plan,
+bool TransferGuarded(STEPCAFControl_Reader& reader, const Parse& parse, const TransferPlan& plan,
                      const std::function<Handle(TDocStd_Document)()>& newDocument,
                      Handle(TDocStd_Document) & document, bool& transferred,
                      EntityFindings& findings, std::string& error);

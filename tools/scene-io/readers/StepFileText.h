@@ -1,0 +1,33 @@
+#pragma once
+
+// A file's text in memory: mapped where the system can (no copy, and no fresh memory to fill,
+// which for a file of tens of megabytes costs more than scanning it), read whole elsewhere.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace velmscene {
+namespace step {
+
+class FileText {
+public:
+    FileText() = default;
+    FileText(const FileText&) = delete;
+    FileText& operator=(const FileText&) = delete;
+    ~FileText();
+
+    // False when the file cannot be opened or read; the text is then empty.
+    bool Open(const std::string& path);
+
+    std::string_view Text() const { return m_text; }
+
+private:
+    std::string_view m_text;
+    void* m_map = nullptr;
+    std::size_t m_size = 0;
+    std::string m_buffer;
+};
+
+} // namespace step
+} // namespace velmscene
