@@ -101,10 +101,8 @@ StagingFolder::StagingFolder(const std::string& directory, std::string& error) {
         error = "the folder's path is too long";
         return;
     }
-    if (!fs::create_directory(path, failure)) {
-        error = failure ? failure.message() : std::string("the staging folder exists");
-        return;
-    }
+    // The handler stands before the folder does, so that no signal can come between them and
+    // leave the folder behind; until the folder is made, removing it is harmless.
     std::memcpy(g_folder, path.c_str(), path.size() + 1);
     struct sigaction stop = {};
     stop.sa_handler = OnStop;
@@ -115,6 +113,11 @@ StagingFolder::StagingFolder(const std::string& directory, std::string& error) {
     for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
         sigaction(kStopSignals[i], &stop, &g_previous[i]);
     }
+    if (!fs::create_directory(path, failure)) {
+        error = failure ? failure.message() : std::string("the staging folder exists");
+        RestoreHandlers();
+        return;
+    }
     m_path = path;
 }
 
@@ -124,6 +127,10 @@ StagingFolder::~StagingFolder() {
     }
     std::error_code ignored;
     fs::remove_all(m_path, ignored);
+    RestoreHandlers();
+}
+
+void StagingFolder::RestoreHandlers() {
     for (std::size_t i = 0; i < std::size(kStopSignals); ++i) {
         sigaction(kStopSignals[i], &g_previous[i], nullptr);
     }

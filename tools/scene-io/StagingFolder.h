@@ -24,6 +24,9 @@ public:
     const std::string& Path() const { return m_path; }
 
 private:
+    // Puts back the handlers the process had before this folder's.
+    static void RestoreHandlers();
+
     std::string m_path;
 };
 

@@ -374,6 +374,13 @@ def randomized(args):
     return failures
 
 
+def whole_page(path):
+    with open(path, "rb") as page:
+        page.seek(0, os.SEEK_END)
+        page.seek(max(0, page.tell() - 16))
+        return page.read().rstrip().endswith(b"</html>")
+
+
 def interrupted_writes(args):
     """An export stopped by SIGTERM or SIGINT while it writes leaves neither its staging folder
     nor its target; a staging folder of a process that no longer runs goes at the next write,
@@ -395,7 +402,8 @@ def interrupted_writes(args):
             code = process.wait()
             if code == -stop:
                 caught = True
-                left = os.listdir(folder)
+                # A signal that lands after the page was moved into place finds it whole.
+                left = [name for name in os.listdir(folder) if not (name == "out.html" and whole_page(os.path.join(folder, name)))]
                 if left:
                     failures += 1
                     print("FAIL stopped by signal %d while writing, it left %s" % (stop, ", ".join(left)))

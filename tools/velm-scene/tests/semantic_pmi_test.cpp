@@ -19,11 +19,14 @@
 
 #include "RunTool.h"
 #include "SceneWalk.h"
+#include "StepFiles.h"
 #include "readers/StepPmiPresentation.h"
 #include "readers/StepReader.h"
 #include "readers/StepSemanticValues.h"
 
 namespace {
+
+using velmscene::testing::ReadStepScene;
 
 using Node = VELMVisualizationSceneGraphNode;
 using velmscene::SemanticPmi;
@@ -90,15 +93,6 @@ std::string Field(const SemanticPmi& semantic, const std::string& name, int occu
 
 double Number(const std::string& text) {
     return std::strtod(text.c_str(), nullptr);
-}
-
-std::unique_ptr<velmscene::StepScene> ReadPath(const std::string& path) {
-    std::string error;
-    bool fileFault = false;
-    std::unique_ptr<velmscene::StepScene> scene =
-        velmscene::ReadStep(path, velmscene::StepOptions(), error, fileFault);
-    EXPECT_TRUE(scene) << path << ": " << error;
-    return scene;
 }
 
 // Every annotation body of the scene by PID, and the name of its node.
@@ -232,7 +226,7 @@ TEST(SemanticPmi, EachDrawingCarriesItsDimensionAsTheFileGivesIt) {
         SCOPED_TRACE(file.file);
         const std::string path = DataPath(file.file);
         const std::map<int, std::string> records = Records(FileText(path));
-        std::unique_ptr<velmscene::StepScene> scene = ReadPath(path);
+        std::unique_ptr<velmscene::StepScene> scene = ReadStepScene(path);
         ASSERT_TRUE(scene);
         const std::map<std::string, Annotation> annotations = AnnotationsOf(*scene);
         const std::map<int, std::vector<int>> drawings = DrawingsInFile(records);
@@ -283,7 +277,7 @@ TEST(SemanticPmi, EachDrawingCarriesItsDimensionAsTheFileGivesIt) {
         }
     }
     // bug32745's features are faces of its B-rep: each dimension names some.
-    std::unique_ptr<velmscene::StepScene> scene = ReadPath(DataPath("bug32745_pmi1.stp"));
+    std::unique_ptr<velmscene::StepScene> scene = ReadStepScene(DataPath("bug32745_pmi1.stp"));
     ASSERT_TRUE(scene);
     for (const auto& [pid, semantic] : scene->extras.semantic) {
         EXPECT_FALSE(semantic.appliesTo.empty()) << pid;
@@ -478,7 +472,7 @@ TEST(SemanticPmi, ItemsWithoutADrawingGetDimensionLinesFramesAndDatums) {
         const std::string path =
             SemanticOnlyCopy(placeholders ? "placed.stp" : "unplaced.stp", placeholders);
         const std::map<int, std::string> records = Records(FileText(path));
-        std::unique_ptr<velmscene::StepScene> scene = ReadPath(path);
+        std::unique_ptr<velmscene::StepScene> scene = ReadStepScene(path);
         ASSERT_TRUE(scene);
         const std::map<std::string, Annotation> annotations = AnnotationsOf(*scene);
         const auto& semantic = scene->extras.semantic;

@@ -20,6 +20,7 @@
 
 #include "RunTool.h"
 #include "SceneWalk.h"
+#include "StepFiles.h"
 #include "readers/StepAnnotations.h"
 #include "readers/StepDrawnPmi.h"
 #include "readers/StepReader.h"
@@ -27,11 +28,10 @@
 
 namespace {
 
-using Node = VELMVisualizationSceneGraphNode;
+using velmscene::testing::ReadStepScene;
+using velmscene::testing::StepPath;
 
-std::string StepPath(const std::string& name) {
-    return std::string(VELM_STEP_DATA) + "/" + name;
-}
+using Node = VELMVisualizationSceneGraphNode;
 
 std::string FileText(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -322,15 +322,6 @@ Node* RootOf(velmscene::StepScene& scene) {
     return root;
 }
 
-std::unique_ptr<velmscene::StepScene> Read(const std::string& path) {
-    std::string error;
-    bool fileFault = false;
-    std::unique_ptr<velmscene::StepScene> scene =
-        velmscene::ReadStep(path, velmscene::StepOptions(), error, fileFault);
-    EXPECT_TRUE(scene) << path << ": " << error;
-    return scene;
-}
-
 // The annotation nodes of a read scene by the PID of their PMI body.
 std::map<std::string, Node*> AnnotationNodes(Node& node) {
     std::map<std::string, Node*> nodes;
@@ -387,7 +378,7 @@ std::vector<std::string> Strings(VELMVisualizationPMIBody& body) {
 // The filled triangles beside an annotation's strokes: the node's mesh body, under the
 // annotation's PID.
 TEST(StepDrawnPmi, FillsAreTheAnnotationNodesMeshUnderItsPid) {
-    std::unique_ptr<velmscene::StepScene> scene = Read(StepPath("bug32745_pmi1.stp"));
+    std::unique_ptr<velmscene::StepScene> scene = ReadStepScene(StepPath("bug32745_pmi1.stp"));
     ASSERT_TRUE(scene);
     const StepText step(StepPath("bug32745_pmi1.stp"));
     const std::map<std::string, Node*> nodes = AnnotationNodes(*RootOf(*scene));
@@ -439,7 +430,7 @@ double Length(const std::vector<float>& xyz) {
 // scale, is in the model as long as the value its dimension text gives.
 TEST(StepDrawnPmi, DrawingSheetAnnotationsArriveInTheModelThroughTheirViews) {
     const std::string path = StepPath("trj5_d3-tc-214.stp");
-    std::unique_ptr<velmscene::StepScene> scene = Read(path);
+    std::unique_ptr<velmscene::StepScene> scene = ReadStepScene(path);
     ASSERT_TRUE(scene);
     const StepText step(path);
     const std::map<std::string, Node*> nodes = AnnotationNodes(*RootOf(*scene));
@@ -657,7 +648,7 @@ bool Hidden(Node& node) {
 // warning naming it, and the rest of the file is read.
 TEST(StepDrawnPmi, EveryKindArrivesAndOddItemsAreLeftOutWithAWarning) {
     const std::string path = FixturePath();
-    std::unique_ptr<velmscene::StepScene> scene = Read(path);
+    std::unique_ptr<velmscene::StepScene> scene = ReadStepScene(path);
     ASSERT_TRUE(scene);
     EXPECT_GT(scene->report.faces, 0);
     const std::vector<std::string>& warnings = scene->report.warnings;

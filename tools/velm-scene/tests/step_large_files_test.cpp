@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include "SceneWalk.h"
+#include "StepFiles.h"
 #include "StepSynthetic.h"
 #include "StepText.h"
 #include "readers/StepLargeLists.h"
@@ -37,13 +38,11 @@
 
 namespace {
 
+using velmscene::testing::StepPath;
+
 using Node = VELMVisualizationSceneGraphNode;
 using velmscene::testing::StepRecord;
 using velmscene::testing::StepRecords;
-
-std::string StepPath(const std::string& name) {
-    return std::string(VELM_STEP_DATA) + "/" + name;
-}
 
 // A generated file, removed when the test ends.
 struct Generated {

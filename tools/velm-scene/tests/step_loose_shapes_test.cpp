@@ -11,29 +11,20 @@
 #include <gtest/gtest.h>
 
 #include "SceneWalk.h"
+#include "StepFiles.h"
 #include "StepSynthetic.h"
 #include "StepText.h"
 #include "readers/StepReader.h"
 
 namespace {
 
+using velmscene::testing::ReadStepScene;
+using velmscene::testing::StepPath;
+
 using Node = VELMVisualizationSceneGraphNode;
 using velmscene::testing::StepRecord;
 using velmscene::testing::StepRecords;
 using velmscene::testing::StepReferences;
-
-std::string StepPath(const std::string& name) {
-    return std::string(VELM_STEP_DATA) + "/" + name;
-}
-
-std::unique_ptr<velmscene::StepScene> ReadPath(const std::string& path) {
-    std::string error;
-    bool fileFault = false;
-    std::unique_ptr<velmscene::StepScene> scene =
-        velmscene::ReadStep(path, velmscene::StepOptions(), error, fileFault);
-    EXPECT_TRUE(scene) << path << ": " << error;
-    return scene;
-}
 
 Node* GeometryOf(velmscene::StepScene& scene) {
     VELMVisualizationSceneGraphNode* root = nullptr;
@@ -135,7 +126,7 @@ class FacesOfSharedFiles : public ::testing::TestWithParam<const char*> {};
 // and only what the product structure missed is read on its own, with its warning.
 TEST_P(FacesOfSharedFiles, EveryFaceEntityIsReadOnceAndOnlyLooseShapesAreWarnedOf) {
     const std::map<int, StepRecord> records = StepRecords(StepPath(GetParam()));
-    std::unique_ptr<velmscene::StepScene> scene = ReadPath(StepPath(GetParam()));
+    std::unique_ptr<velmscene::StepScene> scene = ReadStepScene(StepPath(GetParam()));
     ASSERT_TRUE(scene);
     Node* geometry = GeometryOf(*scene);
     ASSERT_NE(geometry, nullptr);
@@ -166,7 +157,7 @@ std::string ProductOf(const std::map<int, StepRecord>& records) {
 // does not follow: both land in the part's own node, the product's.
 TEST(StepLooseShapes, ShapesJoinThePartTheirRelationshipsLeadTo) {
     const std::map<int, StepRecord> records = StepRecords(StepPath("bug29241.stp"));
-    std::unique_ptr<velmscene::StepScene> scene = ReadPath(StepPath("bug29241.stp"));
+    std::unique_ptr<velmscene::StepScene> scene = ReadStepScene(StepPath("bug29241.stp"));
     ASSERT_TRUE(scene);
     Node* geometry = GeometryOf(*scene);
     ASSERT_NE(geometry, nullptr);
@@ -195,7 +186,7 @@ TEST(StepLooseShapes, ShapesOfNoProductGoUnderGeometry) {
         std::filesystem::temp_directory_path() / "velm-loose-shapes-unowned.stp";
     std::ofstream(path, std::ios::binary) << text;
     const std::map<int, StepRecord> records = StepRecords(path.string());
-    std::unique_ptr<velmscene::StepScene> scene = ReadPath(path.string());
+    std::unique_ptr<velmscene::StepScene> scene = ReadStepScene(path.string());
     std::filesystem::remove(path);
     ASSERT_TRUE(scene);
     const std::set<std::string> loose = LooseRepresentations(records);
@@ -238,7 +229,7 @@ TEST(StepLooseShapes, ShapesOfAnAssemblyBecomeItsComponent) {
                     "#900003=MECHANICAL_DESIGN_AND_DRAUGHTING_RELATIONSHIP('','',#40,#900002);\n");
     std::ofstream(path, std::ios::binary) << text;
     const std::map<int, StepRecord> records = StepRecords(path.string());
-    std::unique_ptr<velmscene::StepScene> scene = ReadPath(path.string());
+    std::unique_ptr<velmscene::StepScene> scene = ReadStepScene(path.string());
     std::filesystem::remove(path);
     ASSERT_TRUE(scene);
     EXPECT_EQ(WarnedRepresentations(scene->report.warnings), LooseRepresentations(records));

@@ -23,10 +23,13 @@
 #include <XSControl_WorkSession.hxx>
 #include <gtest/gtest.h>
 
+#include "StepFiles.h"
 #include "readers/StepCameras.h"
 #include "readers/StepReader.h"
 
 namespace {
+
+using velmscene::testing::StepPath;
 
 using Vec = std::array<double, 3>;
 
@@ -235,10 +238,6 @@ std::pair<int, int> ReadableText(const StepText& text, int camera, const Vec& lo
         ++(readable ? counts.first : counts.second);
     }
     return counts;
-}
-
-std::string StepPath(const std::string& name) {
-    return std::string(VELM_STEP_DATA) + "/" + name;
 }
 
 std::vector<velmscene::step::StepCamera> ReadCameras(const std::string& path,

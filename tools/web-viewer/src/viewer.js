@@ -412,8 +412,15 @@ function buildTree(scene) {
     const tree = $('tree');
     tree.replaceChildren();
     const list = document.createElement('ul');
-    for (const child of scene.children) addTreeItem(list, child, 0);
+    for (const child of scene.children) {
+        if (!isCameraNode(child)) addTreeItem(list, child, 0);
+    }
     tree.append(list);
+}
+
+// The views' camera nodes stand beside Root in the scene: they are no part of the model's tree.
+function isCameraNode(object) {
+    return object.isCamera || (object.children.length > 0 && object.children.every((child) => child.isCamera));
 }
 
 function nodeChildren(object) {

@@ -658,6 +658,9 @@ test('the tree hides and shows the Geometry and PMI branches', async (t) => {
     const named = (name) => gltf.sceneNodes(model, 0).find((e) => e.node.name === name);
     const colour = annotationColour() || BACKGROUND;
     const toggle = (node) => page.evaluate((index) => document.querySelector(`#tree input[data-node="${index}"]`).click(), node.index);
+    const tops = await page.evaluate(() => [...document.querySelectorAll('#tree > ul > li')].map((li) => li.querySelector('label').textContent.trim()));
+    const cameraNames = new Set(gltf.sceneNodes(model, 0).filter((e) => e.node.camera !== undefined).map((e) => e.node.name));
+    assert.ok(!tops.some((name) => cameraNames.has(name)), `a camera node is listed in the tree: ${tops.join(', ')}`);
     const before = await browser.shoot(page);
     const geometry = named('Geometry');
     if (!geometry) {
