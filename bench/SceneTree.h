@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The tree of the scene benchmarks, built the same way for both libraries: 1,000,000 nodes,
 // breadth first with fan-out 8 (node i > 0 is a child of node (i - 1) / 8, and a node without
 // children is a leaf), the root named "Root", inner nodes "Group", leaves "Mesh".

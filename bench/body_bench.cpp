@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A mesh body of many small meshes placed through the body, against the arithmetic alone: the
 // same points and normals transformed into new arrays in two large passes. The difference is
 // what the body, the meshes and the many small arrays cost on top of the arithmetic.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Placing a mesh whose 8,000,000 points and normals are shared with others: the mesh writes
 // transformed copies of both in one pass each. Bounded by memcpy of the same bytes (into
 // buffers written before, and into new ones as the mesh gets) and compared with Eigen making

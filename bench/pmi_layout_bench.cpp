@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The first reading of an annotation's texts, which lays a frame text out into its cells, over
 // many annotations: each a 4-cell frame (5 cross lines, 2 along the text) and one text of 4
 // substrings. The baseline copies the frame coordinates of the same annotations with memcpy.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The points array against the baselines that bound it: std::vector for appending, memcpy of
 // the same bytes and Eigen for transforming. Compare each pair's times as a ratio.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Building the benchmark tree (SceneTree.h: AddChild, SetName, SetVisualizationMeshBody) and
 // releasing it through the root's handle, against OpenSceneGraph building and releasing its
 // bare tree of the same shape. Both run in one process, on a heap that has served earlier work;

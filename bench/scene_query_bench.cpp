@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A full walk of the scene queries: HasPmiVizButNoBRepViz through an exporter holding the
 // benchmark tree (SceneTree.h), in which no node is named "PMI", so the PMI search reads every
 // node. Beside it, one osg::NodeVisitor pass comparing every node's name with "PMI" over

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Options shared by every target of the project, sanitizers included: each target asks for them,
 # so a project that adds this one as a subdirectory keeps its own flags.
 function(velm_set_compile_options target)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Cross-compiles for 64-bit Windows with Debian's mingw-w64 (package g++-mingw-w64-x86-64) and
 # runs the built programs under Wine (package wine64) wherever CMake or CTest runs them.
 set(CMAKE_SYSTEM_NAME Windows)

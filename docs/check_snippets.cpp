@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Holds the user guide to the code it shows: every block of the guide introduced by a line
 //   <!-- snippet: FILE NAME -->
 // must be, line for line, the region of FILE (relative to the guide's folder) between its two

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Runs every unit-test program of a build under valgrind memcheck; any memory error or definite
 # or indirect leak fails the run. The test that limits its own address space, the stress tests
 # and the allocation-failure driver are left out, and so are the tests holding the vector

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The two sides of the user guide (docs/guide.md): a reader filling an exporter and a writer
 // reading one back in world space. Every step shown in the guide is a marked region of
 // GuideReader.cpp or GuideWriter.cpp.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The reader's side of the user guide: what a source-format reader does with the default
 // classes. Each object is created with new and handed at once to a handle or a setter.
 #include "Guide.h"

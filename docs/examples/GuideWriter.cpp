@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The writer's side of the user guide: what a visualization writer does with an exporter it
 // did not fill. It reads through the interfaces only; every pointer it is handed is lent by
 // its holder, valid while the exporter holds the tree, and never released here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs the user guide's reader and writer on one exporter and checks that the writer sees what
 // the reader wrote: the plate's face placed 100 along x, its triangles as vertex numbers, the
 // note's text, the view and the capture, and the document's unit. Exit status 0 when all of

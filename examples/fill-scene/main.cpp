@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A reader's side, in short: build a scene with the default classes and hand it to an
 // exporter. The rules it follows: create with new and give the object at once to a handle or
 // a setter; a setter shares what it is given (one more reference), never copies it; a pointer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The annotation picture of the demo. It reads the body through the interfaces only, the way
 // a viewer would, so what it draws is what a consumer gets.
 #include "AnnotationSvg.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The consumer's side of the demo: what a visualization writer does with an exporter it did
 // not fill. It reads through the interfaces only; every pointer it gets is lent by its holder
 // and never released here. Placement is the one step that needs more: ApplyTransformation is

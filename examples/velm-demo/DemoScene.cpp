@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The reader's side of the demo: what a source-format reader does with the library's default
 // classes. Every object is created with new and handed at once to a handle or a setter, so the
 // exporter ends up the only holder and releasing it releases the whole graph.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The typical road through the library, end to end: a reader translates a block with a hole
 // and a flatness tolerance on its top face into a scene graph, a view and a capture, and hands
 // them to an exporter; a consumer then reads the exporter back through the interfaces alone.

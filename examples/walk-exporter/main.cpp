@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A consumer's side, in short: walk whatever exporter it is handed, through the interface
 // VELMVisualizationExporter alone. Getters lend what they hand out: the consumer neither
 // raises nor releases anything, and a pointer stays valid while the exporter holds the tree.

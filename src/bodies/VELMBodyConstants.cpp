@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The bodies' exported string constants, all in this one unit: built in this order when the
 // module loads and destroyed in reverse when it unloads.
 #include "VELMVisualizationBody.h"

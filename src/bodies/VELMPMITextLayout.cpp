@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The frame-text layout of the PMI body: a text whose string joins the contents of several
 // frame cells with the separator is split, and each further substring is placed in its cell,
 // at the anchor's offset from the border at which that cell begins.

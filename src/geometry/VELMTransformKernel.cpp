@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "VELMTransformKernel.h"
 
 #include "VELMTransformKernelAvx2.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the module does when it is loaded: on Windows the loader calls DllMain, which turns off
 // thread notifications (the library starts and tracks no threads) and reports success.
 // Elsewhere static construction builds the constants and there is nothing else to do.

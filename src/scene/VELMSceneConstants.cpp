@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The scene graph's exported string constants, all in this one unit: built in this order when
 // the module loads and destroyed in reverse when it unloads.
 #include "VELMVisualizationSceneGraphNode.h"

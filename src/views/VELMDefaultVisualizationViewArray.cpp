@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "VELMVisualizationViewArray.h"
 
 VELMVisualizationViewArray::~VELMVisualizationViewArray() = default;

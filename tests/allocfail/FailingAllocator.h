@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Replaces every allocation entry point of the process (operator new in all its forms, malloc,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs the demo as a user does and checks what it prints and draws against its drawing: the
 // frame's borders and the anchor the reader wrote say where every cell's text must land.
 #include <gtest/gtest.h>

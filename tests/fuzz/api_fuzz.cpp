@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Sequences of API calls from any bytes, on small pools of objects of every kind, the host's own
 // subclasses of the interfaces among them: create, set, add, add child (cycles included), set
 // body, copy-assign, transform, read through every getter, build deep and wide trees, ask the

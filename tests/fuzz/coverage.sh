@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Line coverage of the library from the fuzzers' seed corpus: builds the replay programs with
 # clang's source-based coverage in BUILD_DIR (default build/coverage), replays every corpus and
 # prints llvm-cov's report per file over the library's sources (src/ and include/) and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // PMI bodies from any bytes: frames of wires and polylines with any formats and indices,
 // degenerate and zero-length lines, NaN and infinite coordinates, and texts with separators and
 // anchors; the first reading of the texts lays them out and every text reads back.

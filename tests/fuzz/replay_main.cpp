@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs a fuzz harness over every file of the folders (or files) named on the command line, so
 // that the seed corpus replays in ordinary builds. A harness that fails aborts the program.
 #include <cstddef>

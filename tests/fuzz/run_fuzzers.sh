@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Runs every libFuzzer program of the fuzz build for a bounded time from its seed corpus.
 # New inputs go to a scratch folder, never into the repository's corpus; a crash fails the run
 # and leaves its input in the current folder (crash-*), to be added to the corpus once fixed.

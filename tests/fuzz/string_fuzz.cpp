@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Strings from any bytes: UTF-8 and UTF-16 in, UTF-8 and wide characters out, tokenizing at a
 // delimiter taken from the input.
 #include <climits>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Installs the build into a fresh prefix, then builds and runs a consumer (VELM_CONSUMER_SOURCE:
 # tests/install/consumer or sceneio-consumer) against it as a project outside the tree would:
 # VELM_CONSUMER_KIND "find_package" configures the consumer's own project, which finds the

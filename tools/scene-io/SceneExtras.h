@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Walks that go beyond the tree, through the interfaces alone: what a consumer reads back

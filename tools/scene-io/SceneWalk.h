@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // What every reader and writer of velm-scene shares: walks of a visualization through the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The folder a write runs in beside its target (".velm-scene-<pid>.tmp"), so that only

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Linked instead of the generated page when the tool is built without node and npm.
 #include <cstddef>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Bundles the viewer with esbuild and writes, into OUTDIR, the page with the script inlined
 // (viewer.html, the model still a placeholder) and a C++ source holding that page, which
 // velm-scene is linked with so that it needs no file of its own at run time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Marks what VELMBase exports. The library builds with hidden visibility, so whatever is not

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Marks what VELMTranslationFramework exports; everything else stays inside the module.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Length unit of a document or a visualization. Stored as a plain int, so any value

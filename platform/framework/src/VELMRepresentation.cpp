@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "VELMDocument.h"
 #include "VELMExportRepresentation.h"
 #include "VELMImportRepresentation.h"

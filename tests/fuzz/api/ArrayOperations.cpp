@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The flat arrays: points, normals, tessellations, line definitions, PIDs and colors.
 #include <memory>
 

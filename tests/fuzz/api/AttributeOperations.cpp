@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Colors, identifiers, attributes, fonts, line types, transforms and bounding volumes.
 #include <cstring>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The four bodies, and the line segments the PMI layout measures frames with.
 #include "Operations.h"
 #include "Readers.h"

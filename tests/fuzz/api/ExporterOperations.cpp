@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Exporters on the document, the merged exporter over two sources, the scene queries, the
 // importer and the module's marker.
 #include "HostClasses.h"

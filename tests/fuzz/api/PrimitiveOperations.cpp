@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Point sets, wires and polylines, meshes, texts and their placements.
 #include "Operations.h"
 #include "Readers.h"

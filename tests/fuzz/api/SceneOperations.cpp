@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Scene graph nodes: made, copied, assigned, linked (cycles included), filled; deep and wide
 // trees; the host's own classes among them.
 #include "HostClasses.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Views, cameras, captures and their arrays.
 #include "Operations.h"
 #include "Readers.h"

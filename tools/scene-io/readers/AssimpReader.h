@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Reads models through assimp into visualizations. assimp belongs to the velm-scene tool: the

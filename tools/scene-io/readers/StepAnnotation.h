@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // One drawn annotation as the STEP readers find it in the file, before it becomes a PMI node:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The curves of annotation occurrences as polylines: polylines point for point, lines, circles,

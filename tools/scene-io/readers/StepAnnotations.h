@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The annotation occurrences that are not tessellated, read from the file's entities: curve

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // A STEP assembly made up for the bench: parts distinct parts, each a few curved primitives

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The product structure and the B-rep faces of an Open CASCADE document: a node per assembly,

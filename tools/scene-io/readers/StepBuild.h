@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The small builders the STEP reader's parts share: nodes, colours, meshes and polylines made

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // What draws what in a STEP file's entity model: the annotation occurrences a callout holds

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The cameras of a STEP file's saved views, computed from the camera model entities of Open

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The entities of a parsed STEP file checked before Open CASCADE's transfer and readers run

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The views of a drawing (AP214 draughting): each view is placed on the drawing sheet, and its

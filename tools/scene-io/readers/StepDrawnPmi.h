@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // PMI as the file draws it: the tessellated annotation occurrences, each a PMI body of

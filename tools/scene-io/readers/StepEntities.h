@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // What Open CASCADE's entity model does not give through its classes: the parameters of the

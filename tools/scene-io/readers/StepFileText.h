@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // A file's text in memory: mapped where the system can (no copy, and no fresh memory to fill,

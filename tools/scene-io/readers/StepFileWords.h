@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Which of a few words a STEP file's text holds, found on a thread of its own while Open

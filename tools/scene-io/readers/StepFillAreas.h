@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The fill of an annotation fill area: its boundaries (closed curves in one plane, as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Open CASCADE converts a signal into an exception only where OCC_CATCH_SIGNALS stands in a
 // try block, and only when this macro is defined (its Linux packages are built with it).
 #ifndef OCC_CONVERT_SIGNALS

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Runs one phase of a read (a call into Open CASCADE) so that its faults end the phase, not

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The large lists of a STEP file, read from its text by a reader of our own in one pass, so

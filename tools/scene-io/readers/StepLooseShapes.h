@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Shape representations that Open CASCADE's product-structure transfer does not reach: a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The phases of one STEP read (parse, transfer, mesh, fill, merge), timed, with the peak

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Large assemblies without Open CASCADE's per-placement cost: its transfer of an assembly

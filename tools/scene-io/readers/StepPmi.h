@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // What the STEP reader's PMI parts share: the branches of the PMI node the items go to, the

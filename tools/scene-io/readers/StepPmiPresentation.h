@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // A drawing for semantic PMI the file does not draw: a dimension's text with its dimension

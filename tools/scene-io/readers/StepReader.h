@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Reads STEP files (AP203, AP214, AP242) with Open CASCADE into visualizations: the product

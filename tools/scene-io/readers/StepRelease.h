@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // What Open CASCADE holds of a read that the visualization no longer needs, released as soon as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Semantic PMI of a STEP file (dimensions, geometric tolerances, datums, read from its

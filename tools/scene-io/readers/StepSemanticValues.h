@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The semantic PMI of a STEP file read from its entities (Open CASCADE's entity model, not its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The presentation styles of annotation occurrences: the colour their curves, fills and texts

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The tessellated side of a STEP file, read from Open CASCADE's entity model: the triangulated

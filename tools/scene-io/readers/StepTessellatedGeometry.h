@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The triangulated faces of a tessellated file as the geometry of the visualization.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The texts of annotation occurrences: text literals (and the literals of dimension texts, which

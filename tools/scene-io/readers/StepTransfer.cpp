@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "readers/StepTransfer.h"
 
 #include <XCAFApp_Application.hxx>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Open CASCADE's parse and transfer of a STEP file, each run so that a fault inside Open

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The saved views of an Open CASCADE document, as views and captures of the visualization.

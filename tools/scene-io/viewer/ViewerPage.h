@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The writer of .html: the model as one self-contained web page, tools/web-viewer's viewer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Writes visualizations through assimp's exporters (obj, stl, ply and, until the tool's own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The model's annotations as glTF meshes: each PMI body's wires and the stroke glyphs of its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // What the parts of the glTF writer share: glTF's codes, the error that stops a build, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // A glTF file built in memory, and how it reaches the disk: the .glb container, or a .gltf

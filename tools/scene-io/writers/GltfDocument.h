@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The glTF document being built: its arrays of nodes, meshes, accessors, materials and

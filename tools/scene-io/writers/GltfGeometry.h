@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The model's geometry as glTF meshes. A node's mesh, wire and point bodies become one mesh

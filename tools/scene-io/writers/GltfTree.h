@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The model's node tree as glTF nodes: planned once under one node "Root" (which carries the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The model's views and captures in glTF: each view a camera node of scene 0, each capture a

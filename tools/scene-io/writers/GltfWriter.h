@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Writes a visualization as glTF 2.0 (.glb, or .gltf with its buffer beside it), reading the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Stroke glyphs for annotation texts, so that any glTF viewer can show them as lines: the

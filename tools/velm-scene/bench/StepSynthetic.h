@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // Large STEP files made on demand for the benchmarks and the tests, never kept: a tessellated

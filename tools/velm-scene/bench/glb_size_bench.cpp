@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The size of our .glb beside Open CASCADE's own STEP-to-glb path on the same STEP files and
 // the same triangles: STEPCAFControl_Reader with the reader's settings, BRepMesh_IncrementalMesh
 // with the reader's deflections, RWGltf_CafWriter (Z up in the file's unit to glTF's Y up in

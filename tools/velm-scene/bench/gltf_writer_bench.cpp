@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The glTF writer beside assimp's glTF exporter on the same model in memory: from the scene
 // (an exporter holding the visualization; assimp's own aiScene of the same file, read with the
 // same flags) to the bytes of a .glb. Prints the ratio of the medians after the runs.

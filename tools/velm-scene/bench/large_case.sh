@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: Apache-2.0
 # The large case: a synthetic assembly of 2,000 distinct parts and about 2 million triangles.
 # Times velm-scene's `import --export .glb` and `view`, gives the files' sizes beside Open
 # CASCADE's own glb of the same STEP file (velm_glb_size_bench), and each page's time to its

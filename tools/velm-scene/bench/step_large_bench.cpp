@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The STEP reader on large generated files beside Open CASCADE alone (its reader, transfer and
 // meshing into its own document): a tessellated part of 1M and 2M triangles in one face and of
 // 2M in 1,000 faces, and an assembly placing one part 10,000 and 100,000 times. Each run reads

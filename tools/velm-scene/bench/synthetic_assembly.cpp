@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A synthetic assembly for the large case: PARTS distinct parts (spheres of slightly different
 // sizes, each a part of its own, overlapping on a grid in one assembly), written as a STEP file
 // through Open CASCADE. The spheres' size against the grid sets how many triangles the STEP

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The records of a STEP file read from its text, for tests whose expected values come from the

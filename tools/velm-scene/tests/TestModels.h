@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // The assimp test models the tool's tests run on, and their world-space geometry read back.

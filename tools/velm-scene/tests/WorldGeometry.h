@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #pragma once
 
 // World-space geometry of a model as assimp places it itself (aiProcess_PreTransformVertices),

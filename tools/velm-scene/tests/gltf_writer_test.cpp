@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The glTF writer: every file it makes passes the Khronos validator, and read back (by assimp,
 // and as JSON) holds the model's triangles in world space, its node tree, its sharing, its
 // annotations drawn where they belong, a camera per view and a scene per capture. Malformed

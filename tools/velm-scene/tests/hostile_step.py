@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: Apache-2.0
 """Hostile STEP files, made at test time from the shared test files, run through velm-scene.
 
 Three passes, each selected by its flag:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Semantic PMI read from the STEP file's entities: an item the file draws travels as data with
 // its drawing; an item it does not draw gets a drawing of its own (dimension lines, arrows,
 // frames, datum triangles). Every value checked comes from the file's own text.

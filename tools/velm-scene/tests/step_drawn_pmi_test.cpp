@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The drawn PMI of STEP files against the files' own entities, read from their text by a small
 // parser of its own: repositioned tessellated annotations with their curve sets and filled
 // triangle sets, annotation curve occurrences and text literals of an AP214 drawing placed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The routes around Open CASCADE's costs on large files read what Open CASCADE's own route
 // reads: triangulated faces streamed from the file's text against the same faces read from
 // Open CASCADE's entity model, on the shared files and on generated ones, and the placements of

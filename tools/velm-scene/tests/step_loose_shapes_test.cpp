@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Solids and shells the product-structure transfer does not reach: read on their own, under
 // the part they belong to or under Geometry, with a warning each; every face entity of every
 // shared file read once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The STEP reader's economies: the word scan that lets it skip scans of the entity model, the
 // release of Open CASCADE's entities and triangulations, and the assembly the bench makes up.
 

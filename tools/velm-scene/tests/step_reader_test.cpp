@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The STEP reader against Open CASCADE's own reading of the same files: B-rep triangles placed
 // in world space, the triangulated faces and drawn annotations of the NIST part, semantic
 // dimensions and their links, views and captures; and the tool's answer to bad files.

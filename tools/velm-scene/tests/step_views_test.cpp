@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The cameras of saved views against the files' own camera entities, read here from the STEP
 // text: each camera on its line of sight (the line through its view reference system's
 // location along its axis), looking along it towards the view plane, with the system's up and

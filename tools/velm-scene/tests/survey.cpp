@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The round-trip survey: every file assimp reads, imported by velm-scene, baked, exported to
 // glb and obj, read back and compared in world space with the file as assimp places it; and
 // beside it assimp's own export of the same file to the same formats, compared the same way.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // velm-scene on real models: the node tree mirrored, baking against assimp's own world-space
 // placement, and exports read back by assimp keeping every vertex and triangle.
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The page velm-scene writes around a .glb: the model shaded with its edges, the annotations
 // drawn over it, the saved views and captures to choose from, the model tree, picking, and a
 // drop zone for any other .glb. Everything it needs is in the page: nothing is fetched.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Opens pages of velm-scene view in Debian's chromium, headless, through puppeteer-core, and
 // reads their screenshots back as RGBA pixels.
 'use strict';

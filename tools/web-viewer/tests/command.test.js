@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // velm-scene view on the command line: the page it writes carries the model's bytes and its
 // name safely, and a failure says which file and why and leaves no page behind.
 //

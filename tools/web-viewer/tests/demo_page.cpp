@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Writes the demo's part as a page, the way velm-scene view writes a model's: the demo's own
 // reader fills the scene, SceneIO's .html writer writes it (through the library's public
 // interface alone, as a host would).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A small .glb laid out as velm-scene's writer lays out its files (Root with the unit scale,
 // Geometry and PMI below it, faces with PIDs, annotations in their material, one with its
 // meaning, two views, two captures each showing one annotation, one with a clipping plane), and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The test's own reading of a .glb, independent of the page and of three.js: the JSON and the
 // binary chunk, accessors, node world matrices of a scene, camera projections, and rays.
 'use strict';

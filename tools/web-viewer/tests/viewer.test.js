@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A page of velm-scene view in headless chromium: it opens cleanly on the first saved view (else
 // on the whole model from above) and draws the model; each view and each capture shows its
 // annotations, and only those, where its camera puts them (worked out here from the page's own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs the Khronos glTF Validator on each file named on the command line (.glb, or .gltf with
 // the resources beside it) and prints, for each, its error and warning counts and then every
 // error and warning. Exits 1 when any file has an error or a warning.
