@@ -47,8 +47,7 @@ int main(int argc, char** argv) {
     }
     shapes->UpdateAssemblies();
     STEPCAFControl_Writer writer;
-    if (!writer.Transfer(document, STEPControl_AsIs) ||
-        writer.Write(argv[1]) != IFSelect_RetDone) {
+    if (!writer.Transfer(document, STEPControl_AsIs) || writer.Write(argv[1]) != IFSelect_RetDone) {
         std::fprintf(stderr, "velm_synthetic_assembly: cannot write %s\n", argv[1]);
         return 1;
     }
