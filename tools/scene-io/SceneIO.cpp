@@ -151,13 +151,14 @@ Outcome WriteFile(VELMVisualizationExporter& from, const std::string& path,
     const bool refused =
         written == Outcome::kDone && report.losses.AnyShown() && !options.allowLoss;
     if (written == Outcome::kDone && !refused) {
-        for (const fs::directory_entry& file : fs::directory_iterator(staging, failure)) {
-            fs::rename(file.path(), target.parent_path() / file.path().filename(), failure);
-            if (failure) {
-                report.error = failure.message();
-                written = Outcome::kFailed;
-                break;
-            }
+        // Stepped with error codes: the range-for's increment would throw on a failure.
+        fs::directory_iterator file(staging, failure);
+        for (; !failure && file != fs::directory_iterator(); file.increment(failure)) {
+            fs::rename(file->path(), target.parent_path() / file->path().filename(), failure);
+        }
+        if (failure) {
+            report.error = failure.message();
+            written = Outcome::kFailed;
         }
     }
     return refused ? Outcome::kRefused : written;
