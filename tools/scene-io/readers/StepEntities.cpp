@@ -181,8 +181,9 @@ bool Real(const UndefinedContent& content, int param, double& value) {
     }
     const Interface_ParamType type = content->ParamType(param);
     if (type == Interface_ParamReal || type == Interface_ParamInteger) {
-        value = std::atof(content->ParamValue(param)->ToCString());
-        return true;
+        // Open CASCADE has checked the token's form; one beyond a double's range is refused.
+        value = std::strtod(content->ParamValue(param)->ToCString(), nullptr);
+        return std::isfinite(value);
     }
     // A typed value, LENGTH_MEASURE(2.5), is a list of one value.
     Handle(Undefined) typed = SubList(content, param);

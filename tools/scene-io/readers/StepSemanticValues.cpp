@@ -131,7 +131,9 @@ int DecimalsOf(const Handle(StepShape_QualifiedRepresentationItem) & qualified) 
         const std::string type = format->FormatType()->ToCString();
         const std::size_t dot = type.rfind('.');
         if (dot != std::string::npos && dot + 1 < type.size()) {
-            return std::atoi(type.c_str() + dot + 1);
+            // Past 12 the number is written in full anyway.
+            const long asked = std::strtol(type.c_str() + dot + 1, nullptr, 10);
+            return asked < 0 ? -1 : static_cast<int>(std::min(asked, 13L));
         }
     }
     return -1;
