@@ -217,15 +217,6 @@ void CountLosses(const aiScene& scene, Losses& losses) {
     }
 }
 
-// The node's transform in world space: its own, then its ancestors'.
-aiMatrix4x4 WorldOf(const aiNode* node) {
-    aiMatrix4x4 world;
-    for (; node; node = node->mParent) {
-        world = node->mTransformation * world;
-    }
-    return world;
-}
-
 class Builder {
 public:
     Builder(const aiScene& scene, Losses& losses, std::string& error)
@@ -513,6 +504,14 @@ aiMatrix4x4 YUpToZUp() {
 
 unsigned int ImportFlags() {
     return aiProcess_ValidateDataStructure | aiProcess_Triangulate | aiProcess_GenSmoothNormals;
+}
+
+aiMatrix4x4 WorldOf(const aiNode* node) {
+    aiMatrix4x4 world;
+    for (; node; node = node->mParent) {
+        world = node->mTransformation * world;
+    }
+    return world;
 }
 
 VELMDefaultVisualizationTransform ToVisualizationTransform(const aiMatrix4x4& a) {

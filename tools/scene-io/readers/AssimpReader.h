@@ -21,6 +21,9 @@ namespace velmscene {
 // library always has a normals array.
 unsigned int ImportFlags();
 
+// A node's transform in world space: its own, then its ancestors'.
+aiMatrix4x4 WorldOf(const aiNode* node);
+
 // assimp's matrices act on column vectors (p' = A·p, translation in the last column); the
 // library's transforms act on row vectors (p' = p·M + t). So M is the transpose of A's
 // upper-left 3x3 and t is A's last column. A projective last row is dropped.

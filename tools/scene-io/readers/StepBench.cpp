@@ -16,7 +16,6 @@
 #include <STEPCAFControl_Reader.hxx>
 #include <TDocStd_Document.hxx>
 #include <XCAFApp_Application.hxx>
-#include <XCAFDoc_DocumentTool.hxx>
 
 #include "readers/StepBenchAssembly.h"
 #include "readers/StepPhases.h"
@@ -45,11 +44,7 @@ bool OpenCascadeAlone(const std::string& path, const Settings& settings) {
             return false;
         }
         MarkPhase("parse");
-        Handle(TDocStd_Document) document;
-        XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", document);
-        if (settings.metresPerUnit > 0) {
-            XCAFDoc_DocumentTool::SetLengthUnit(document, settings.metresPerUnit);
-        }
+        Handle(TDocStd_Document) document = NewDocument(settings.metresPerUnit);
         transferred = reader.Transfer(document);
         MarkPhase("transfer");
         if (transferred && settings.linearDeflection > 0) {

@@ -221,14 +221,7 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
     const step::TransferPlan plan = step::PlanTransfer(parsed, findings);
     parsed.Nullify();
 
-    const auto newDocument = [unit] {
-        Handle(TDocStd_Document) made;
-        XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", made);
-        if (unit) {
-            XCAFDoc_DocumentTool::SetLengthUnit(made, unit->metres);
-        }
-        return made;
-    };
+    const auto newDocument = [unit] { return NewDocument(unit ? unit->metres : 0.0); };
     Handle(TDocStd_Document) document;
     bool transferred = false;
     if (!step::TransferGuarded(reader, parse, plan, newDocument, document, transferred, findings,
@@ -430,6 +423,15 @@ void ConfigureReader(STEPCAFControl_Reader& reader) {
     reader.SetLayerMode(false);
     reader.SetGDTMode(true);
     reader.SetViewMode(true);
+}
+
+Handle(TDocStd_Document) NewDocument(double metresPerUnit) {
+    Handle(TDocStd_Document) document;
+    XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", document);
+    if (metresPerUnit > 0) {
+        XCAFDoc_DocumentTool::SetLengthUnit(document, metresPerUnit);
+    }
+    return document;
 }
 
 TopoDS_Compound FreeShapesOf(const Handle(TDocStd_Document) & document) {

@@ -62,6 +62,10 @@ struct StepScene {
 // no layers. The baselines of the tests and the bench use the same.
 void ConfigureReader(STEPCAFControl_Reader& reader);
 
+// A new Open CASCADE document in the file's length unit (metresPerUnit; 0 leaves Open
+// CASCADE's default), as the reader transfers into; the baselines use the same.
+Handle(TDocStd_Document) NewDocument(double metresPerUnit);
+
 // The free shapes of an Open CASCADE document in one compound, and their meshing with the
 // given linear deflection and options' angle, as the reader meshes them.
 TopoDS_Compound FreeShapesOf(const Handle(TDocStd_Document) & document);

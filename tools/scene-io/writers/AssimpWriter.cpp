@@ -112,14 +112,6 @@ struct LineMesh {
     std::vector<unsigned int> indices;
 };
 
-aiMatrix4x4 WorldOf(const aiNode* node) {
-    aiMatrix4x4 world;
-    for (; node; node = node->mParent) {
-        world = node->mTransformation * world;
-    }
-    return world;
-}
-
 // Builds the assimp scene from the visualization. Materials are made one per distinct color
 // (plus an uncolored default), meshes and nodes in the order the walk meets them.
 class Writer {

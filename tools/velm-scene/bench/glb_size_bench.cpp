@@ -22,7 +22,6 @@
 #include <TColStd_IndexedDataMapOfStringString.hxx>
 #include <TDocStd_Document.hxx>
 #include <XCAFApp_Application.hxx>
-#include <XCAFDoc_DocumentTool.hxx>
 #include <nlohmann/json.hpp>
 
 #include "readers/StepReader.h"
@@ -62,11 +61,7 @@ bool OpenCascadeGlb(const std::string& path, const velmscene::StepReport& report
     if (reader.ReadFile(path.c_str()) != IFSelect_RetDone) {
         return false;
     }
-    Handle(TDocStd_Document) document;
-    XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", document);
-    if (report.metresPerUnit > 0) {
-        XCAFDoc_DocumentTool::SetLengthUnit(document, report.metresPerUnit);
-    }
+    Handle(TDocStd_Document) document = velmscene::NewDocument(report.metresPerUnit);
     if (!reader.Transfer(document)) {
         return false;
     }

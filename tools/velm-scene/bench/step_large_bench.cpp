@@ -20,7 +20,6 @@
 #include <STEPCAFControl_Reader.hxx>
 #include <TDocStd_Document.hxx>
 #include <XCAFApp_Application.hxx>
-#include <XCAFDoc_DocumentTool.hxx>
 #include <benchmark/benchmark.h>
 
 #include "StepSynthetic.h"
@@ -65,9 +64,7 @@ bool ReadWithOpenCascade(const std::string& path) {
     if (reader.ReadFile(path.c_str()) != IFSelect_RetDone) {
         return false;
     }
-    Handle(TDocStd_Document) document;
-    XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", document);
-    XCAFDoc_DocumentTool::SetLengthUnit(document, 0.001);
+    Handle(TDocStd_Document) document = velmscene::NewDocument(0.001);
     const bool transferred = reader.Transfer(document);
     if (transferred) {
         velmscene::MeshShapes(velmscene::FreeShapesOf(document), 0.01, velmscene::StepOptions());
