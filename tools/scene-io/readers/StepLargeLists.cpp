@@ -4,8 +4,12 @@
 #include <cctype>
 #include <charconv>
 #include <climits>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
 #include <streambuf>
 #include <string_view>
+#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -29,6 +33,34 @@ struct Record {
     std::string_view type; // empty for a complex entity
     std::size_t open = 0, close = 0;
 };
+
+// Where the record from at ends: its first semicolon outside a quoted text, size when there
+// is none. A semicolon is looked for first, and a quote only before it, so that each byte is
+// passed over once by memchr rather than one at a time.
+std::size_t RecordEnd(std::string_view text, std::size_t at) {
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* from = begin + at;
+    while (from < end) {
+        const char* semicolon =
+            static_cast<const char*>(std::memchr(from, ';', static_cast<std::size_t>(end - from)));
+        if (!semicolon) {
+            break;
+        }
+        const char* quote = static_cast<const char*>(
+            std::memchr(from, '\'', static_cast<std::size_t>(semicolon - from)));
+        if (!quote) {
+            return static_cast<std::size_t>(semicolon - begin);
+        }
+        const char* closing = static_cast<const char*>(
+            std::memchr(quote + 1, '\'', static_cast<std::size_t>(end - quote - 1)));
+        if (!closing) {
+            break;
+        }
+        from = closing + 1;
+    }
+    return text.size();
+}
 
 // Visits the records of the data section in the file's order; quoted texts and comments
 // skipped.
@@ -73,12 +105,7 @@ template <class Visit> void ForEachRecord(std::string_view text, Visit visit) {
         } else if (text.compare(at, 7, "ENDSEC;") == 0) {
             break;
         }
-        // The record ends at the first semicolon outside a quoted text.
-        bool quoted = false;
-        std::size_t end = at;
-        for (; end < size && (quoted || text[end] != ';'); ++end) {
-            quoted = text[end] == '\'' ? !quoted : quoted;
-        }
+        const std::size_t end = RecordEnd(text, at);
         if (end >= size) {
             break;
         }
@@ -287,7 +314,6 @@ public:
         // Only the records the route may read or rewrite are kept: a large file holds
         // millions of others.
         std::vector<Record> records;
-        std::unordered_set<int> placements; // the axis placements' numbers
         // Many middling lists cost Open CASCADE as much as a few long ones: what counts is
         // their total.
         std::size_t tessellated = 0;
@@ -300,8 +326,6 @@ public:
                     m_coordinates.emplace(record.id, records.size());
                 }
                 records.push_back(record);
-            } else if (record.type == "AXIS2_PLACEMENT_3D") {
-                placements.insert(record.id);
             } else if (size > threshold && record.type == "SHAPE_REPRESENTATION") {
                 placementLists.push_back(records.size());
                 records.push_back(record);
@@ -346,6 +370,15 @@ public:
                     std::string(first, static_cast<std::size_t>(cursor.At() - first)) +
                     ",1,((0.,0.,0.))";
             }
+        }
+        // The axis placements' numbers, only for a file with a long list to check against them.
+        std::unordered_set<int> placements;
+        if (!placementLists.empty()) {
+            ForEachRecord(m_text, [&](const Record& record) {
+                if (record.type == "AXIS2_PLACEMENT_3D") {
+                    placements.insert(record.id);
+                }
+            });
         }
         for (std::size_t index : placementLists) {
             std::string placeholder;
@@ -490,6 +523,13 @@ private:
 bool LargeLists::Read(const std::string& path, std::size_t threshold, std::string& error) {
     m_faces.clear();
     m_copy.clear();
+    // The lists that count are part of the text: a file no longer than the threshold cannot
+    // hold more.
+    std::error_code failed;
+    const std::uintmax_t size = std::filesystem::file_size(path, failed);
+    if (!failed && size <= threshold) {
+        return true;
+    }
     FileText text;
     if (!text.Open(path)) {
         error = "cannot read it";
