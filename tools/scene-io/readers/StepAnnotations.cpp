@@ -9,6 +9,7 @@
 #include <StepData_StepModel.hxx>
 #include <StepVisual_AnnotationFillArea.hxx>
 #include <StepVisual_AnnotationFillAreaOccurrence.hxx>
+#include <StepVisual_AnnotationOccurrence.hxx>
 #include <StepVisual_StyledItem.hxx>
 #include <StepVisual_TessellatedAnnotationOccurrence.hxx>
 #include <TCollection_HAsciiString.hxx>
@@ -19,6 +20,7 @@
 #include "readers/StepDrawingSheet.h"
 #include "readers/StepEntities.h"
 #include "readers/StepFillAreas.h"
+#include "readers/StepKindFilter.h"
 #include "readers/StepStyles.h"
 #include "readers/StepTextLiterals.h"
 
@@ -115,7 +117,11 @@ std::set<int> HiddenItems(const FileRecords& records) {
 // drawn in the sheet's two dimensions even where a curve is written in three (with z = 0).
 std::set<int> SheetItems(const Handle(StepData_StepModel) & model) {
     std::set<int> items;
+    KindFilter complex({STANDARD_TYPE(Undefined)});
     for (int number = 1; number <= model->NbEntities(); ++number) {
+        if (!complex.Passes(model->Value(number))) {
+            continue;
+        }
         Handle(Undefined) sheet = PartOf(model->Value(number), "DRAWING_SHEET_REVISION");
         if (sheet.IsNull()) {
             continue;
@@ -143,9 +149,10 @@ std::map<int, std::string> CalloutKinds(const Handle(StepData_StepModel) & model
         {"DIMENSION_CURVE_DIRECTED_CALLOUT", "dimension"},
     };
     std::map<int, std::string> kinds;
+    KindFilter complex({STANDARD_TYPE(Undefined)});
     for (int number = 1; number <= model->NbEntities(); ++number) {
         const Handle(Standard_Transient)& entity = model->Value(number);
-        if (PartOf(entity, "DRAUGHTING_CALLOUT").IsNull()) {
+        if (!complex.Passes(entity) || PartOf(entity, "DRAUGHTING_CALLOUT").IsNull()) {
             continue;
         }
         const char* kind = nullptr;
@@ -194,9 +201,13 @@ void ReadAnnotationOccurrences(const Handle(StepData_StepModel) & model, double 
     std::vector<SheetView> sheet;
     const std::set<int> sheetItems = SheetItems(model);
     const std::map<int, std::string> kinds = CalloutKinds(model);
+    // The kinds an annotation occurrence is of.
+    KindFilter occurrences({STANDARD_TYPE(StepVisual_AnnotationOccurrence),
+                            STANDARD_TYPE(StepVisual_TessellatedAnnotationOccurrence),
+                            STANDARD_TYPE(Undefined)});
     for (int number = 1; number <= model->NbEntities(); ++number) {
         const Handle(Standard_Transient)& entity = model->Value(number);
-        if (!IsAnnotationOccurrence(entity) ||
+        if (!occurrences.Passes(entity) || !IsAnnotationOccurrence(entity) ||
             entity->IsKind(STANDARD_TYPE(StepVisual_TessellatedAnnotationOccurrence))) {
             continue;
         }

@@ -2,6 +2,7 @@
 #include "readers/StepCallouts.h"
 
 #include "readers/StepEntities.h"
+#include "readers/StepKindFilter.h"
 
 #include <StepData_StepModel.hxx>
 #include <StepData_UndefinedEntity.hxx>
@@ -41,8 +42,12 @@ void OccurrencesOf(const Handle(StepData_StepModel) & model,
 
 std::map<std::string, ViewContents> ContentsOfViews(const Handle(StepData_StepModel) & model) {
     std::map<std::string, ViewContents> shown;
+    KindFilter drawings({STANDARD_TYPE(StepVisual_DraughtingModel), STANDARD_TYPE(Undefined)});
     for (int number = 1; number <= model->NbEntities(); ++number) {
         const Handle(Standard_Transient)& entity = model->Value(number);
+        if (!drawings.Passes(entity)) {
+            continue;
+        }
         // A draughting model Open CASCADE types, or a complex one it leaves undefined.
         std::vector<Handle(Standard_Transient)> items;
         if (auto drawing = Handle(StepVisual_DraughtingModel)::DownCast(entity)) {

@@ -34,6 +34,8 @@
 #include <TCollection_HAsciiString.hxx>
 #include <Transfer_TransientProcess.hxx>
 
+#include "readers/StepKindFilter.h"
+
 namespace velmscene {
 namespace step {
 namespace {
@@ -320,8 +322,17 @@ bool CheckReferenceCycles(const Interface_Graph& graph, std::string& error) {
 TransferPlan PlanTransfer(const Handle(StepData_StepModel) & model, EntityFindings& findings) {
     TransferPlan plan;
     std::string gdt, views;
+    // The kinds the GD&T and view faults below are found in.
+    KindFilter checked({STANDARD_TYPE(StepDimTol_DatumReference),
+                        STANDARD_TYPE(StepVisual_CameraModelD3),
+                        STANDARD_TYPE(StepVisual_CameraModelD3MultiClippingUnion),
+                        STANDARD_TYPE(StepVisual_CameraModelD3MultiClippingIntersection),
+                        STANDARD_TYPE(StepVisual_DraughtingModel)});
     for (int number = 1; number <= model->NbEntities(); ++number) {
         const Handle(Standard_Transient)& entity = model->Value(number);
+        if (!checked.Passes(entity)) {
+            continue;
+        }
         if (gdt.empty()) {
             Handle(StepDimTol_DatumReference) reference =
                 Handle(StepDimTol_DatumReference)::DownCast(entity);

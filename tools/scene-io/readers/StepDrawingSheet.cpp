@@ -18,6 +18,8 @@
 #include <gp_Ax3.hxx>
 #include <gp_Pnt.hxx>
 
+#include "readers/StepKindFilter.h"
+
 namespace velmscene {
 namespace step {
 namespace {
@@ -116,7 +118,11 @@ std::vector<SheetView> ReadSheetViews(const Handle(StepData_StepModel) & model,
                                       const FileRecords& records, const EntityIndex& entities,
                                       std::vector<std::string>& warnings) {
     std::vector<SheetView> views;
+    KindFilter mappedItems({STANDARD_TYPE(StepRepr_MappedItem)});
     for (int number = 1; number <= model->NbEntities(); ++number) {
+        if (!mappedItems.Passes(model->Value(number))) {
+            continue;
+        }
         auto mapped = Handle(StepRepr_MappedItem)::DownCast(model->Value(number));
         if (mapped.IsNull() || mapped->MappingSource().IsNull() ||
             mapped->MappingSource()->MappedRepresentation().IsNull() ||

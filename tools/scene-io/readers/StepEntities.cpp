@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "readers/StepEntities.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include <Geom2d_AxisPlacement.hxx>
@@ -79,7 +81,7 @@ std::string TypeInWords(const std::string& type) {
 Handle(Undefined) PartOf(const Handle(Standard_Transient) & entity, const char* type) {
     for (Handle(Undefined) part = Handle(Undefined)::DownCast(entity); !part.IsNull();
          part = part->Next()) {
-        if (std::string(part->StepType()) == type) {
+        if (std::strcmp(part->StepType(), type) == 0) {
             return part;
         }
     }
@@ -363,15 +365,23 @@ const std::map<int, std::vector<int>>& FileRecords::OfType(const std::string& ty
 }
 
 EntityIndex::EntityIndex(const Handle(StepData_StepModel) & model) {
+    m_byId.reserve(static_cast<std::size_t>(std::max(model->NbEntities(), 0)));
     for (int number = 1; number <= model->NbEntities(); ++number) {
         const Handle(Standard_Transient)& entity = model->Value(number);
-        m_byId[model->IdentLabel(entity)] = entity;
+        m_byId.emplace_back(model->IdentLabel(entity), entity);
     }
+    // By number, and of entities under one number the last in the model: a file's numbers
+    // mostly come in order already.
+    std::stable_sort(m_byId.begin(), m_byId.end(),
+                     [](const Entry& a, const Entry& b) { return a.first < b.first; });
 }
 
 Handle(Standard_Transient) EntityIndex::Find(int id) const {
-    auto found = m_byId.find(id);
-    return found == m_byId.end() ? Handle(Standard_Transient)() : found->second;
+    auto after =
+        std::upper_bound(m_byId.begin(), m_byId.end(), id,
+                         [](int value, const Entry& entry) { return value < entry.first; });
+    return after == m_byId.begin() || (after - 1)->first != id ? Handle(Standard_Transient)()
+                                                               : (after - 1)->second;
 }
 
 } // namespace step

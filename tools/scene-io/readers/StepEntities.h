@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <Interface_UndefinedContent.hxx>
@@ -80,7 +81,8 @@ public:
     Handle(Standard_Transient) Find(int id) const;
 
 private:
-    std::map<int, Handle(Standard_Transient)> m_byId;
+    using Entry = std::pair<int, Handle(Standard_Transient)>;
+    std::vector<Entry> m_byId; // sorted by number
 };
 
 } // namespace step

@@ -79,6 +79,7 @@
 #include "readers/StepBuild.h"
 #include "readers/StepCallouts.h"
 #include "readers/StepEntities.h"
+#include "readers/StepKindFilter.h"
 
 namespace velmscene {
 namespace step {
@@ -691,8 +692,17 @@ std::vector<SemanticItem> ReadSemanticItems(const Handle(StepData_StepModel) & m
     std::map<const Standard_Transient*, std::vector<Handle(Standard_Transient)>> relatedCallouts;
     std::vector<Handle(Standard_Transient)> order;
     const int count = model->NbEntities();
+    // The kinds the branches below read.
+    KindFilter read(
+        {STANDARD_TYPE(StepShape_DimensionalCharacteristicRepresentation),
+         STANDARD_TYPE(StepShape_PlusMinusTolerance), STANDARD_TYPE(StepDimTol_ToleranceZone),
+         STANDARD_TYPE(StepAP242_DraughtingModelItemAssociation), STANDARD_TYPE(Undefined),
+         STANDARD_TYPE(StepDimTol_GeometricTolerance), STANDARD_TYPE(StepDimTol_Datum)});
     for (int number = 1; number <= count; ++number) {
         const Handle(Standard_Transient)& entity = model->Value(number);
+        if (!read.Passes(entity)) {
+            continue;
+        }
         if (auto dcr =
                 Handle(StepShape_DimensionalCharacteristicRepresentation)::DownCast(entity)) {
             const Handle(Standard_Transient) dimension = dcr->Dimension().Value();
@@ -782,9 +792,10 @@ std::vector<SemanticItem> ReadSemanticItems(const Handle(StepData_StepModel) & m
         }
     }
     // A datum's presentation names the datum feature; the feature names the datum through a
-    // shape aspect relationship (feature relating, datum related).
+    // shape aspect relationship (feature relating, datum related). Only the items below read
+    // them.
     std::map<const Standard_Transient*, std::vector<const Standard_Transient*>> featuresOf;
-    for (int number = 1; number <= count; ++number) {
+    for (int number = 1; !order.empty() && number <= count; ++number) {
         if (auto relation =
                 Handle(StepRepr_ShapeAspectRelationship)::DownCast(model->Value(number))) {
             if (!relation->RelatedShapeAspect().IsNull() &&

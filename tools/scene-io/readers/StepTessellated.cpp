@@ -35,6 +35,7 @@
 
 #include "readers/StepBuild.h"
 #include "readers/StepGuard.h"
+#include "readers/StepKindFilter.h"
 #include "readers/StepStyles.h"
 
 namespace velmscene {
@@ -479,8 +480,16 @@ bool ReadTessellated(const Handle(StepData_StepModel) & model, const std::string
     STEPConstruct_Styles styles;
     bool annotated = false;
     const int count = model->NbEntities();
+    // The kinds the branches below and the annotation occurrences are found in.
+    KindFilter read({STANDARD_TYPE(Undefined), STANDARD_TYPE(StepVisual_StyledItem),
+                     STANDARD_TYPE(StepVisual_AnnotationOccurrence),
+                     STANDARD_TYPE(StepVisual_TessellatedAnnotationOccurrence),
+                     STANDARD_TYPE(StepVisual_DraughtingModel)});
     for (int number = 1; number <= count; ++number) {
         const Handle(Standard_Transient)& entity = model->Value(number);
+        if (!read.Passes(entity)) {
+            continue;
+        }
         const int fileId = model->IdentLabel(entity);
         annotated = annotated || IsAnnotationOccurrence(entity);
         if (Handle(Undefined) undefined = Handle(Undefined)::DownCast(entity)) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // The STEP reader's economies: the word scan that lets it skip scans of the entity model, the
-// release of Open CASCADE's entities and triangulations, and the assembly the bench makes up.
+// filter that passes over entities of other kinds, the release of Open CASCADE's entities and
+// triangulations, and the assembly the bench makes up.
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,11 @@
 #include <Poly_Triangulation.hxx>
 #include <STEPCAFControl_Reader.hxx>
 #include <StepData_StepModel.hxx>
+#include <StepData_UndefinedEntity.hxx>
+#include <StepDimTol_DatumReference.hxx>
+#include <StepGeom_CartesianPoint.hxx>
+#include <StepVisual_CameraModelD3.hxx>
+#include <StepVisual_CameraModelD3MultiClipping.hxx>
 #include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
@@ -21,6 +27,7 @@
 
 #include "readers/StepBenchAssembly.h"
 #include "readers/StepFileWords.h"
+#include "readers/StepKindFilter.h"
 #include "readers/StepReader.h"
 #include "readers/StepRelease.h"
 
@@ -50,6 +57,26 @@ TEST(StepFileWords, FindsWordsAnywhereInAnyCaseAndAcrossBlocks) {
 TEST(StepFileWords, AFileItCannotReadHoldsEveryWord) {
     velmscene::step::FileWords words(Scratch("missing.stp"), {"TESSELLATED"});
     EXPECT_TRUE(words.Has("TESSELLATED"));
+}
+
+TEST(StepKindFilter, PassesTheKindsAndTheirDerivedTypesOnly) {
+    velmscene::step::KindFilter filter(
+        {STANDARD_TYPE(StepVisual_CameraModelD3), STANDARD_TYPE(StepData_UndefinedEntity)});
+    const Handle(Standard_Transient) camera = new StepVisual_CameraModelD3;
+    const Handle(Standard_Transient) clipped = new StepVisual_CameraModelD3MultiClipping;
+    const Handle(Standard_Transient) point = new StepGeom_CartesianPoint;
+    const Handle(Standard_Transient) reference = new StepDimTol_DatumReference;
+    const Handle(Standard_Transient) complex = new StepData_UndefinedEntity;
+    // Each type asked for twice, and again after others: the answers it keeps are its own.
+    const std::pair<Handle(Standard_Transient), bool> cases[] = {
+        {point, false},     {point, false},     {clipped, true},  {camera, true},
+        {reference, false}, {complex, true},    {clipped, true},  {point, false},
+        {camera, true},     {reference, false}, {nullptr, false}, {complex, true},
+    };
+    for (const auto& [entity, passes] : cases) {
+        EXPECT_EQ(filter.Passes(entity), passes)
+            << (entity.IsNull() ? "null" : entity->DynamicType()->Name());
+    }
 }
 
 TEST(StepRelease, TheReaderLetsGoOfItsEntityModel) {
