@@ -155,7 +155,11 @@ void CheckParsedEntities(const Handle(StepData_StepModel) & model, EntityFinding
     Kind other(findings, "faults Open CASCADE's parser reported for the file");
     // The faces through such a point are left out by the build, which counts them.
     Kind outOfRange(findings, "");
+    KindFilter points({STANDARD_TYPE(StepGeom_CartesianPoint)});
     for (int number = 1; number <= model->NbEntities(); ++number) {
+        if (!points.Passes(model->Value(number))) {
+            continue;
+        }
         Handle(StepGeom_CartesianPoint) point =
             Handle(StepGeom_CartesianPoint)::DownCast(model->Value(number));
         for (int i = 1; !point.IsNull() && i <= point->NbCoordinates(); ++i) {
@@ -185,7 +189,11 @@ bool CheckProductStructure(const Handle(StepData_StepModel) & model, std::string
     // number.
     std::map<int, std::vector<int>> components;
     std::map<int, Handle(StepBasic_ProductDefinition)> definitions;
+    KindFilter usages({STANDARD_TYPE(StepRepr_NextAssemblyUsageOccurrence)});
     for (int number = 1; number <= model->NbEntities(); ++number) {
+        if (!usages.Passes(model->Value(number))) {
+            continue;
+        }
         Handle(StepRepr_NextAssemblyUsageOccurrence) usage =
             Handle(StepRepr_NextAssemblyUsageOccurrence)::DownCast(model->Value(number));
         if (usage.IsNull()) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <unordered_set>
 
 #include <Geom2d_AxisPlacement.hxx>
 #include <Geom_Axis2Placement.hxx>
@@ -288,6 +289,8 @@ bool FileRecords::Load(const std::string& path, const std::set<std::string>& typ
         return false;
     }
     const std::string_view text = file.Text();
+    // Looked up without a copy of each record's type.
+    const std::unordered_set<std::string_view> wantedTypes(types.begin(), types.end());
     const std::size_t data = text.find("DATA;");
     std::size_t i = data == std::string::npos ? text.size() : data + 5;
     while (i < text.size()) {
@@ -328,8 +331,12 @@ bool FileRecords::Load(const std::string& path, const std::set<std::string>& typ
                (std::isalnum(static_cast<unsigned char>(text[nameEnd])) || text[nameEnd] == '_')) {
             ++nameEnd;
         }
-        const std::string type(text.substr(k, nameEnd - k));
-        const bool wanted = numbered && !type.empty() && types.count(type);
+        const std::string_view type = text.substr(k, nameEnd - k);
+        const bool wanted = numbered && !type.empty() && wantedTypes.count(type);
+        if (!wanted) {
+            i = RecordEnd(text, nameEnd) + 1;
+            continue;
+        }
         std::vector<int> references;
         std::size_t at = nameEnd;
         while (at < text.size() && text[at] != ';') {
@@ -338,15 +345,13 @@ bool FileRecords::Load(const std::string& path, const std::set<std::string>& typ
                 continue;
             }
             int reference = 0;
-            if (wanted && text[at] == '#' && NumberAt(text, at + 1, reference)) {
+            if (text[at] == '#' && NumberAt(text, at + 1, reference)) {
                 references.push_back(reference);
             }
             ++at;
         }
-        if (wanted) {
-            m_byType[type][id] = references;
-            m_byId[id] = std::move(references);
-        }
+        m_byType[std::string(type)][id] = references;
+        m_byId[id] = std::move(references);
         i = at + 1;
     }
     return true;
@@ -372,8 +377,10 @@ EntityIndex::EntityIndex(const Handle(StepData_StepModel) & model) {
     }
     // By number, and of entities under one number the last in the model: a file's numbers
     // mostly come in order already.
-    std::stable_sort(m_byId.begin(), m_byId.end(),
-                     [](const Entry& a, const Entry& b) { return a.first < b.first; });
+    const auto byNumber = [](const Entry& a, const Entry& b) { return a.first < b.first; };
+    if (!std::is_sorted(m_byId.begin(), m_byId.end(), byNumber)) {
+        std::stable_sort(m_byId.begin(), m_byId.end(), byNumber);
+    }
 }
 
 Handle(Standard_Transient) EntityIndex::Find(int id) const {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "readers/StepFileText.h"
 
+#include <cstring>
 #include <fstream>
 
 #if defined(__linux__)
@@ -19,6 +20,34 @@ FileText::~FileText() {
         munmap(m_map, m_size);
     }
 #endif
+}
+
+std::size_t RecordEnd(std::string_view text, std::size_t at) {
+    if (at >= text.size()) {
+        return text.size();
+    }
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* from = begin + at;
+    while (from < end) {
+        const char* semicolon =
+            static_cast<const char*>(std::memchr(from, ';', static_cast<std::size_t>(end - from)));
+        if (!semicolon) {
+            break;
+        }
+        const char* quote = static_cast<const char*>(
+            std::memchr(from, '\'', static_cast<std::size_t>(semicolon - from)));
+        if (!quote) {
+            return static_cast<std::size_t>(semicolon - begin);
+        }
+        const char* closing = static_cast<const char*>(
+            std::memchr(quote + 1, '\'', static_cast<std::size_t>(end - quote - 1)));
+        if (!closing) {
+            break;
+        }
+        from = closing + 1;
+    }
+    return text.size();
 }
 
 bool FileText::Open(const std::string& path) {

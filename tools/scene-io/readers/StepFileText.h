@@ -30,5 +30,11 @@ private:
     std::string m_buffer;
 };
 
+// Where the STEP record whose text goes on at at ends: its first semicolon from there outside a
+// quoted text (a quote inside one is written twice, which leaves it quoted), or text.size()
+// when there is none. A semicolon is looked for first and a quote only before it, so that
+// each byte is passed over by memchr rather than one at a time.
+std::size_t RecordEnd(std::string_view text, std::size_t at);
+
 } // namespace step
 } // namespace velmscene

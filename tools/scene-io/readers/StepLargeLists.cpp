@@ -34,34 +34,6 @@ struct Record {
     std::size_t open = 0, close = 0;
 };
 
-// Where the record from at ends: its first semicolon outside a quoted text, size when there
-// is none. A semicolon is looked for first, and a quote only before it, so that each byte is
-// passed over once by memchr rather than one at a time.
-std::size_t RecordEnd(std::string_view text, std::size_t at) {
-    const char* const begin = text.data();
-    const char* const end = begin + text.size();
-    const char* from = begin + at;
-    while (from < end) {
-        const char* semicolon =
-            static_cast<const char*>(std::memchr(from, ';', static_cast<std::size_t>(end - from)));
-        if (!semicolon) {
-            break;
-        }
-        const char* quote = static_cast<const char*>(
-            std::memchr(from, '\'', static_cast<std::size_t>(semicolon - from)));
-        if (!quote) {
-            return static_cast<std::size_t>(semicolon - begin);
-        }
-        const char* closing = static_cast<const char*>(
-            std::memchr(quote + 1, '\'', static_cast<std::size_t>(end - quote - 1)));
-        if (!closing) {
-            break;
-        }
-        from = closing + 1;
-    }
-    return text.size();
-}
-
 // Visits the records of the data section in the file's order; quoted texts and comments
 // skipped.
 template <class Visit> void ForEachRecord(std::string_view text, Visit visit) {

@@ -18,6 +18,7 @@
 #include <XSControl_TransferReader.hxx>
 #include <XSControl_WorkSession.hxx>
 
+#include "readers/StepKindFilter.h"
 #include "readers/StepProductLinks.h"
 
 namespace velmscene {
@@ -71,7 +72,11 @@ int TransferLooseShapes(STEPCAFControl_Reader& reader, const Handle(TDocStd_Docu
     }
     Handle(Transfer_TransientProcess) process = session->TransferReader()->TransientProcess();
     std::vector<Handle(Representation)> loose;
+    KindFilter representations({STANDARD_TYPE(StepShape_ShapeRepresentation)});
     for (int number = 1; number <= model->NbEntities(); ++number) {
+        if (!representations.Passes(model->Value(number))) {
+            continue;
+        }
         Handle(StepShape_ShapeRepresentation) representation =
             Handle(StepShape_ShapeRepresentation)::DownCast(model->Value(number));
         if (!representation.IsNull() && IsLoose(representation, process)) {

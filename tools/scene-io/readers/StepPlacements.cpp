@@ -28,6 +28,7 @@
 #include <XSControl_WorkSession.hxx>
 #include <gp_Ax3.hxx>
 
+#include "readers/StepKindFilter.h"
 #include "readers/StepProductLinks.h"
 
 namespace velmscene {
@@ -134,7 +135,11 @@ int PlacementRoute::TakeOut(STEPCAFControl_Reader& reader) {
         return 0;
     }
     std::map<const Standard_Transient*, std::vector<Candidate>> byAssembly;
+    KindFilter contexts({STANDARD_TYPE(StepShape_ContextDependentShapeRepresentation)});
     for (int number = 1; number <= model->NbEntities(); ++number) {
+        if (!contexts.Passes(model->Value(number))) {
+            continue;
+        }
         Handle(StepShape_ContextDependentShapeRepresentation) context =
             Handle(StepShape_ContextDependentShapeRepresentation)::DownCast(model->Value(number));
         Candidate candidate;

@@ -40,6 +40,7 @@
 #include "readers/StepCallouts.h"
 #include "readers/StepDrawnPmi.h"
 #include "readers/StepEntities.h"
+#include "readers/StepKindFilter.h"
 #include "readers/StepPmiPresentation.h"
 #include "readers/StepSemanticValues.h"
 
@@ -57,8 +58,13 @@ public:
     explicit AspectGeometry(const SemanticSources& sources) : m_sources(sources) {
         const Handle(StepData_StepModel)& model = sources.model;
         std::set<int> lost; // usages whose items Open CASCADE did not keep
+        KindFilter read({STANDARD_TYPE(StepAP242_ItemIdentifiedRepresentationUsage),
+                         STANDARD_TYPE(StepRepr_ShapeAspectRelationship)});
         for (int number = 1; number <= model->NbEntities(); ++number) {
             const Handle(Standard_Transient)& entity = model->Value(number);
+            if (!read.Passes(entity)) {
+                continue;
+            }
             // Geometric item specific usages and their parent, which may name a set of items.
             auto usage = Handle(StepAP242_ItemIdentifiedRepresentationUsage)::DownCast(entity);
             if (usage && !usage->IsKind(STANDARD_TYPE(StepAP242_DraughtingModelItemAssociation))) {
