@@ -49,6 +49,7 @@
 #include <XSControl_WorkSession.hxx>
 
 #include "readers/StepAnnotations.h"
+#include "readers/StepAside.h"
 #include "readers/StepBrep.h"
 #include "readers/StepBuild.h"
 #include "readers/StepChecks.h"
@@ -150,6 +151,14 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
     if (!CheckFile(path, error)) {
         return nullptr;
     }
+    // Large tessellated lists are read here, and Open CASCADE parses the file without them; the
+    // placements of large assemblies are made without Open CASCADE's per-placement cost. A
+    // retry of the transfer parses the same way. The text is read while the reader is made.
+    step::LargeLists largeLists;
+    bool listsRead = false;
+    std::string listsError;
+    step::Aside lists(
+        [&] { listsRead = largeLists.Read(path, step::LargeLists::kThreshold, listsError); });
     SilenceOpenCascade();
     // The scans of the whole entity model below only where the file names what they look for.
     step::FileWords words(path, {"CAMERA_MODEL_D3", "TESSELLATED", "TRIANGULATED", "ANNOTATION"});
@@ -158,11 +167,9 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
     // Validation properties and materials: the visualization holds neither.
     reader.SetPropsMode(false);
     reader.SetMatMode(false);
-    // Large tessellated lists are read here, and Open CASCADE parses the file without them; the
-    // placements of large assemblies are made without Open CASCADE's per-placement cost. A
-    // retry of the transfer parses the same way.
-    step::LargeLists largeLists;
-    if (!largeLists.Read(path, step::LargeLists::kThreshold, error)) {
+    lists.Wait();
+    if (!listsRead) {
+        error = listsError;
         return nullptr;
     }
     step::PlacementRoute placements;

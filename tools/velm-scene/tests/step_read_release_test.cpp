@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
 // The STEP reader's economies: the word scan that lets it skip scans of the entity model, the
-// filter that passes over entities of other kinds, the release of Open CASCADE's entities and
-// triangulations, and the assembly the bench makes up.
+// filter that passes over entities of other kinds, the work done aside on a thread, the release of
+// Open CASCADE's entities and triangulations, and the assembly the bench makes up.
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
+#include <thread>
 
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
@@ -25,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include "readers/StepAside.h"
 #include "readers/StepBenchAssembly.h"
 #include "readers/StepFileWords.h"
 #include "readers/StepKindFilter.h"
@@ -77,6 +80,29 @@ TEST(StepKindFilter, PassesTheKindsAndTheirDerivedTypesOnly) {
         EXPECT_EQ(filter.Passes(entity), passes)
             << (entity.IsNull() ? "null" : entity->DynamicType()->Name());
     }
+}
+
+TEST(StepAside, RunsTheWorkOnAnotherThreadAndWaitThrowsWhatItThrew) {
+    std::thread::id ranOn;
+    int done = 0;
+    velmscene::step::Aside work([&] {
+        ranOn = std::this_thread::get_id();
+        ++done;
+    });
+    work.Wait();
+    EXPECT_EQ(done, 1);
+    EXPECT_NE(ranOn, std::this_thread::get_id());
+    work.Wait(); // once joined, waiting again does nothing
+    EXPECT_EQ(done, 1);
+
+    velmscene::step::Aside failing([] { throw std::runtime_error("no such list"); });
+    try {
+        failing.Wait();
+        ADD_FAILURE() << "Wait did not throw";
+    } catch (const std::runtime_error& failure) {
+        EXPECT_STREQ(failure.what(), "no such list");
+    }
+    EXPECT_NO_THROW(failing.Wait()); // thrown once
 }
 
 TEST(StepRelease, TheReaderLetsGoOfItsEntityModel) {
