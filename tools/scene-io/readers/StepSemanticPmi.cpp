@@ -10,6 +10,7 @@
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
+#include <NCollection_DataMap.hxx>
 #include <Standard_Failure.hxx>
 #include <StepAP242_DraughtingModelItemAssociation.hxx>
 #include <StepAP242_ItemIdentifiedRepresentationUsage.hxx>
@@ -24,6 +25,7 @@
 #include <TDF_Label.hxx>
 #include <TDF_LabelSequence.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_OrientedShapeMapHasher.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Face.hxx>
 #include <TransferBRep.hxx>
@@ -189,25 +191,55 @@ private:
 };
 
 // A point on a face: its centre of area (area), or for a cylinder the point of its axis
-// nearest it.
-gp_Pnt PointOn(const TopoDS_Face& face, bool& cylinder, gp_Ax1& axis, double& radius,
-               gp_Pnt& area) {
-    GProp_GProps properties;
-    BRepGProp::SurfaceProperties(face, properties);
-    gp_Pnt centre = properties.CentreOfMass();
-    area = centre;
-    BRepAdaptor_Surface surface(face);
-    cylinder = surface.GetType() == GeomAbs_Cylinder;
-    if (cylinder) {
-        const gp_Cylinder shape = surface.Cylinder();
-        const gp_Ax1 line = shape.Axis();
-        const double along = gp_Vec(line.Location(), centre).Dot(gp_Vec(line.Direction()));
-        centre = line.Location().Translated(gp_Vec(line.Direction()) * along);
-        axis = gp_Ax1(centre, line.Direction());
-        radius = shape.Radius();
+// nearest it. Measured once a face: the items of one feature (its size, its tolerance, its
+// datum) measure the same faces.
+class FacePoints {
+public:
+    gp_Pnt PointOn(const TopoDS_Face& face, bool& cylinder, gp_Ax1& axis, double& radius,
+                   gp_Pnt& area) {
+        const Measure* known = m_measured.Seek(face);
+        if (!known) {
+            known = m_measured.Bound(face, Measured(face));
+        }
+        cylinder = known->cylinder;
+        area = known->area;
+        if (cylinder) {
+            axis = known->axis;
+            radius = known->radius;
+        }
+        return known->centre;
     }
-    return centre;
-}
+
+private:
+    struct Measure {
+        gp_Pnt centre, area;
+        bool cylinder = false;
+        gp_Ax1 axis;
+        double radius = 0;
+    };
+
+    static Measure Measured(const TopoDS_Face& face) {
+        Measure measure;
+        GProp_GProps properties;
+        BRepGProp::SurfaceProperties(face, properties);
+        measure.centre = properties.CentreOfMass();
+        measure.area = measure.centre;
+        BRepAdaptor_Surface surface(face);
+        measure.cylinder = surface.GetType() == GeomAbs_Cylinder;
+        if (measure.cylinder) {
+            const gp_Cylinder shape = surface.Cylinder();
+            const gp_Ax1 line = shape.Axis();
+            const double along =
+                gp_Vec(line.Location(), measure.centre).Dot(gp_Vec(line.Direction()));
+            measure.centre = line.Location().Translated(gp_Vec(line.Direction()) * along);
+            measure.axis = gp_Ax1(measure.centre, line.Direction());
+            measure.radius = shape.Radius();
+        }
+        return measure;
+    }
+
+    NCollection_DataMap<TopoDS_Shape, Measure, TopTools_OrientedShapeMapHasher> m_measured;
+};
 
 // The PIDs of the faces, through the document's sub-shape labels of the part holding them.
 std::vector<std::string> PIDsOf(const SemanticSources& sources,
@@ -298,7 +330,7 @@ const VELMString& BranchOf(SemanticItem::Branch branch) {
 
 // Where an item's features are, and the PIDs of their faces (into the item's content).
 void MeasureFeatures(const SemanticSources& sources, const AspectGeometry& aspects,
-                     SemanticItem& item, FeatureGeometry& feature) {
+                     FacePoints& measured, SemanticItem& item, FeatureGeometry& feature) {
     std::vector<TopoDS_Face> all;
     for (std::size_t i = 0; i < item.aspects.size(); ++i) {
         std::vector<TopoDS_Face> faces;
@@ -314,7 +346,7 @@ void MeasureFeatures(const SemanticSources& sources, const AspectGeometry& aspec
         gp_Ax1 axis;
         double radius = 0;
         gp_Pnt area;
-        feature.points.push_back(PointOn(faces.front(), cylinder, axis, radius, area));
+        feature.points.push_back(measured.PointOn(faces.front(), cylinder, axis, radius, area));
         if (i == 0 && cylinder) {
             feature.cylinder = true;
             feature.axis = axis;
@@ -323,7 +355,7 @@ void MeasureFeatures(const SemanticSources& sources, const AspectGeometry& aspec
         }
         // A size of two faces (a width, a thickness) is measured between them.
         if (item.aspects.size() == 1 && faces.size() >= 2) {
-            feature.points.push_back(PointOn(faces.back(), cylinder, axis, radius, area));
+            feature.points.push_back(measured.PointOn(faces.back(), cylinder, axis, radius, area));
         }
         if (!feature.planar) {
             BRepAdaptor_Surface surface(faces.front());
@@ -351,6 +383,7 @@ bool BuildSemanticPmi(const SemanticSources& sources, PmiBranches& branches, Pmi
         return true;
     }
     const AspectGeometry aspects(sources);
+    FacePoints measured;
     const double fallbackHeight = sources.diagonal > 0 ? sources.diagonal / 40.0 : 2.5;
     const std::set<std::string> showing = DrawingsThatShow(sources.drawn);
     TextPlacer placer;
@@ -362,7 +395,7 @@ bool BuildSemanticPmi(const SemanticSources& sources, PmiBranches& branches, Pmi
     for (SemanticItem& item : items) {
         FeatureGeometry feature;
         try {
-            MeasureFeatures(sources, aspects, item, feature);
+            MeasureFeatures(sources, aspects, measured, item, feature);
         } catch (const Standard_Failure& failure) {
             // Drawn without its features rather than not at all.
             warnings.push_back("semantic item #" + std::to_string(item.fileId) +
