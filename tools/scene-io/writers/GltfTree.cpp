@@ -160,13 +160,13 @@ int Tree::Emit(const std::set<std::string>* shown) {
         json holder;
         if (plan.mesh >= 0) {
             const Affine& dequantize = m_document.MeshPlacement(plan.mesh);
-            if (dequantize == kIdentity || plan.children.empty()) {
-                // A leaf draws its quantized mesh in place itself.
+            if (dequantize == kIdentity || (plan.children.empty() && !plan.annotation)) {
+                // A leaf body draws its quantized mesh in place itself.
                 placement = Compose(placement, dequantize);
                 node["mesh"] = plan.mesh;
             } else {
                 // Else a child of its own does, so that the node keeps the model's transform
-                // for its children.
+                // for its children and for the places its extras give (an annotation's texts).
                 holder = {{"mesh", plan.mesh}};
                 PutPlacement(holder, dequantize);
             }

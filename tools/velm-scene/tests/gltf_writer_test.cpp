@@ -903,6 +903,24 @@ TEST(GltfCompressed, DrawsWhatThePlainFileDrawsInAFractionOfItsSize) {
         // 14 bits across each mesh's box, the step a power of two: half a step is at most
         // 1/16380 of the box, which is at most twice the model's extent.
         EXPECT_EQ(Unmatched(triangles, actual.WorldTriangles(), 1.25e-4f * extent), "");
+        // An annotation's texts are placed in its node's frame, which quantization leaves be.
+        const auto annotationFrames = [](const Gltf& gltf) {
+            std::map<std::string, json> frames;
+            for (const json& node : gltf.doc["nodes"]) {
+                const json velm = node.value("extras", json::object()).value("velm", json());
+                if (velm.is_object() && velm.value("kind", "") == "annotation") {
+                    json frame = json::object();
+                    for (const char* key : {"matrix", "translation", "rotation", "scale"}) {
+                        if (node.contains(key)) {
+                            frame[key] = node[key];
+                        }
+                    }
+                    frames[velm["pid"].get<std::string>()] = frame;
+                }
+            }
+            return frames;
+        };
+        EXPECT_EQ(annotationFrames(actual), annotationFrames(expected));
     }
 }
 
