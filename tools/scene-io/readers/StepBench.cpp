@@ -92,9 +92,16 @@ Run RunSide(const std::function<bool(StepReport*)>& side, bool peaks) {
     return run;
 }
 
+// The resident size, and its anonymous part, of a process: at its start, or a phase's peaks.
+struct Resident {
+    long kb = -1;
+    long anonKb = -1;
+};
+
 // One run of a side in a child process (so that its peaks are its own), the child's resident
-// size when it starts first: "start KB", then one line per phase, then the reader's settings.
-Run RunInChild(const std::function<bool(StepReport*)>& side, long& startKb) {
+// size when it starts first: "start KB ANON", then one line per phase, then the reader's
+// settings.
+Run RunInChild(const std::function<bool(StepReport*)>& side, Resident& start) {
     Run run;
     int channel[2];
     std::fflush(stdout);
@@ -106,10 +113,11 @@ Run RunInChild(const std::function<bool(StepReport*)>& side, long& startKb) {
         close(channel[0]);
         step::ResetPeakResident();
         std::ostringstream out;
-        out << "start " << step::PeakResidentKb() << "\n";
+        out << "start " << step::PeakResidentKb() << " " << step::AnonymousResidentKb() << "\n";
         Run inChild = RunSide(side, true);
         for (const Phase& phase : inChild.phases) {
-            out << "phase " << phase.name << " " << phase.seconds << " " << phase.peakKb << "\n";
+            out << "phase " << phase.name << " " << phase.seconds << " " << phase.peakKb << " "
+                << phase.peakAnonKb << "\n";
         }
         out << "settings " << inChild.report.metresPerUnit << " " << inChild.report.linearDeflection
             << " " << inChild.report.faces << " " << inChild.report.triangles << " "
@@ -134,10 +142,10 @@ Run RunInChild(const std::function<bool(StepReport*)>& side, long& startKb) {
     std::istringstream in(text);
     for (std::string word; in >> word;) {
         if (word == "start") {
-            in >> startKb;
+            in >> start.kb >> start.anonKb;
         } else if (word == "phase") {
             Phase phase;
-            in >> phase.name >> phase.seconds >> phase.peakKb;
+            in >> phase.name >> phase.seconds >> phase.peakKb >> phase.peakAnonKb;
             run.phases.push_back(phase);
         } else if (word == "settings") {
             in >> run.report.metresPerUnit >> run.report.linearDeflection >> run.report.faces >>
@@ -183,38 +191,38 @@ Summary Summarize(const std::vector<Run>& runs) {
     return summary;
 }
 
-long PeakOf(const Run& run, const std::string& name, long startKb) {
+// A phase's peaks above the start (all phases': name empty); -1 where not taken.
+Resident PeakOf(const Run& run, const std::string& name, const Resident& start) {
+    Resident peak;
     for (const Phase& phase : run.phases) {
-        if (phase.name == name && phase.peakKb >= 0) {
-            return phase.peakKb - startKb;
+        if ((name.empty() || phase.name == name) && phase.peakKb >= 0) {
+            peak.kb = std::max(peak.kb, phase.peakKb - start.kb);
+            peak.anonKb = std::max(peak.anonKb, phase.peakAnonKb - start.anonKb);
         }
-    }
-    return -1;
-}
-
-long WholePeak(const Run& run, long startKb) {
-    long peak = -1;
-    for (const Phase& phase : run.phases) {
-        peak = std::max(peak, phase.peakKb - startKb);
     }
     return peak;
 }
 
-std::string Cell(double ms, long kb) {
+std::string Cell(double ms, const Resident& peak) {
     char text[64];
     if (ms < 0) {
-        std::snprintf(text, sizeof text, "%22s", "-");
-    } else if (kb < 0) {
-        std::snprintf(text, sizeof text, "%9.2f ms %9s", ms, "");
+        std::snprintf(text, sizeof text, "%32s", "-");
+    } else if (peak.kb < 0) {
+        std::snprintf(text, sizeof text, "%9.2f ms %19s", ms, "");
     } else {
-        std::snprintf(text, sizeof text, "%9.2f ms %6.1f MB", ms, kb / 1024.0);
+        std::snprintf(text, sizeof text, "%9.2f ms %6.1f MB %6.1f MB", ms, peak.kb / 1024.0,
+                      peak.anonKb / 1024.0);
     }
     return text;
 }
 
+double Ratio(long ours, long theirs) {
+    return theirs > 0 ? static_cast<double>(ours) / static_cast<double>(theirs) : 0.0;
+}
+
 int Bench(const std::string& input, int repeat) {
     // The peaks first, each side in a child of a process that has read nothing yet.
-    long startReader = 0, startAlone = 0;
+    Resident startReader, startAlone;
     const Run peakReader =
         RunInChild([&](StepReport* report) { return Reader(input, report); }, startReader);
     if (!peakReader.done) {
@@ -241,10 +249,13 @@ int Bench(const std::string& input, int repeat) {
     const Summary a = Summarize(alone), r = Summarize(reader);
     const StepReport& report = peakReader.report;
     std::printf("%s: %d faces, %lld triangles, %lld PMI polylines; medians of %d runs, the sides "
-                "in turn; peak resident size of each phase above the start of a process that "
-                "has read nothing\n",
+                "in turn; peak resident size of each phase, and of its anonymous part (heap, "
+                "stacks: no mapped code), above the start of a process that has read nothing\n",
                 input.c_str(), report.faces, report.triangles, report.polylines, repeat);
-    std::printf("  %-9s %-22s %-22s\n", "phase", "Open CASCADE alone", "reader");
+    char columns[40];
+    std::snprintf(columns, sizeof columns, "%12s %9s %9s", "time", "resident", "anonymous");
+    std::printf("  %-9s %-32s %-32s\n", "phase", "Open CASCADE alone", "reader");
+    std::printf("  %-9s %s %s\n", "", columns, columns);
     for (const char* phase : {"parse", "transfer", "mesh", "fill", "merge", "release"}) {
         const std::string name = phase;
         const bool inAlone = a.seconds.count(name) != 0, inReader = r.seconds.count(name) != 0;
@@ -258,13 +269,14 @@ int Bench(const std::string& input, int repeat) {
             Cell(inReader ? r.seconds.at(name) * 1e3 : -1, PeakOf(peakReader, name, startReader))
                 .c_str());
     }
-    const long wholeAlone = WholePeak(peakAlone, startAlone),
-               wholeReader = WholePeak(peakReader, startReader);
+    const Resident wholeAlone = PeakOf(peakAlone, "", startAlone),
+                   wholeReader = PeakOf(peakReader, "", startReader);
     std::printf("  %-9s %s %s\n", "total", Cell(a.total * 1e3, wholeAlone).c_str(),
                 Cell(r.total * 1e3, wholeReader).c_str());
-    std::printf(
-        "  ratio reader / Open CASCADE: time %.3f, peak resident size %.3f\n", r.total / a.total,
-        wholeAlone > 0 ? static_cast<double>(wholeReader) / static_cast<double>(wholeAlone) : 0.0);
+    std::printf("  ratio reader / Open CASCADE: time %.3f, peak resident size %.3f, peak "
+                "anonymous size %.3f\n",
+                r.total / a.total, Ratio(wholeReader.kb, wholeAlone.kb),
+                Ratio(wholeReader.anonKb, wholeAlone.anonKb));
     return 0;
 }
 

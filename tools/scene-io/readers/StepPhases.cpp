@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "readers/StepPhases.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#if defined(__linux__)
+#include <unistd.h>
+#endif
 
 namespace velmscene {
 namespace step {
@@ -17,12 +21,29 @@ PhaseLog::PhaseLog(bool peaks)
     : m_peaks(peaks), m_start(std::chrono::steady_clock::now()), m_outer(t_log) {
     if (m_peaks) {
         ResetPeakResident();
+        m_peakAnonKb = AnonymousResidentKb();
+        m_sampling = true;
+        m_sampler = std::thread([this] { Sample(); });
     }
     t_log = this;
 }
 
 PhaseLog::~PhaseLog() {
+    m_sampling = false;
+    if (m_sampler.joinable()) {
+        m_sampler.join();
+    }
     t_log = m_outer;
+}
+
+void PhaseLog::Sample() {
+    while (m_sampling) {
+        const long now = AnonymousResidentKb();
+        long peak = m_peakAnonKb;
+        while (now > peak && !m_peakAnonKb.compare_exchange_weak(peak, now)) {
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
 }
 
 void PhaseLog::Mark(const char* name) {
@@ -33,6 +54,8 @@ void PhaseLog::Mark(const char* name) {
     if (m_peaks) {
         phase.peakKb = PeakResidentKb();
         ResetPeakResident();
+        const long now = AnonymousResidentKb();
+        phase.peakAnonKb = std::max(m_peakAnonKb.exchange(now), now);
     }
     m_phases.push_back(phase);
     m_start = std::chrono::steady_clock::now();
@@ -60,6 +83,22 @@ long PeakResidentKb() {
     }
     std::fclose(status);
     return peak;
+#else
+    return -1;
+#endif
+}
+
+long AnonymousResidentKb() {
+#if defined(__linux__)
+    // statm: total, resident, shared (file-backed and shared memory) pages, ...
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm) {
+        return -1;
+    }
+    long total = 0, resident = 0, shared = 0;
+    const bool read = std::fscanf(statm, "%ld %ld %ld", &total, &resident, &shared) == 3;
+    std::fclose(statm);
+    return read ? (resident - shared) * (sysconf(_SC_PAGESIZE) / 1024) : -1;
 #else
     return -1;
 #endif

@@ -90,6 +90,22 @@ inline json MatrixJson(const Affine& a) {
                         a[7], a[11], 1.0});
 }
 
+// A node's placement in its shortest exact form: nothing for the identity, a translation and
+// a scale where the linear part is diagonal (most placements of assemblies are translations),
+// else the matrix.
+inline void PutPlacement(json& node, const Affine& a) {
+    if (a[1] != 0.0 || a[2] != 0.0 || a[4] != 0.0 || a[6] != 0.0 || a[8] != 0.0 || a[9] != 0.0) {
+        node["matrix"] = MatrixJson(a);
+        return;
+    }
+    if (a[3] != 0.0 || a[7] != 0.0 || a[11] != 0.0) {
+        node["translation"] = {a[3], a[7], a[11]};
+    }
+    if (a[0] != 1.0 || a[5] != 1.0 || a[10] != 1.0) {
+        node["scale"] = {a[0], a[5], a[10]};
+    }
+}
+
 using Vec = std::array<double, 3>;
 
 inline Vec Sub(const Vec& a, const Vec& b) {

@@ -24,11 +24,28 @@ void Align(std::vector<unsigned char>& bytes) {
     bytes.resize((bytes.size() + 3) & ~std::size_t(3), 0);
 }
 
+// Whole numbers as integers ("1" rather than "1.0"): the same value to every reader, and most
+// numbers of a placement or a box are whole.
+void WholeNumbersAsIntegers(json& value) {
+    if (value.is_number_float()) {
+        const double number = value.get<double>();
+        if (std::trunc(number) == number && std::fabs(number) < 0x1p53) {
+            value = static_cast<std::int64_t>(number); // -0 too, which draws as 0
+        }
+    } else if (value.is_structured()) {
+        for (json& item : value) {
+            WholeNumbersAsIntegers(item);
+        }
+    }
+}
+
 } // namespace
 
 int Document::AddAccessor(Stream stream, const void* data, std::size_t bytes, json accessor) {
     std::vector<unsigned char>& target = m_streams[stream];
-    accessor["byteOffset"] = target.size();
+    if (!target.empty()) { // 0 is the default
+        accessor["byteOffset"] = target.size();
+    }
     const auto* begin = static_cast<const unsigned char*>(data);
     target.insert(target.end(), begin, begin + bytes);
     m_accessors.push_back(std::move(accessor));
@@ -188,11 +205,26 @@ int Document::AddMesh(json primitives, const std::string& name, const json& extr
     }
     if (!extras.empty()) {
         mesh["extras"] = extras;
+        if (!name.empty() && extras.value("displayName", std::string()) == name) {
+            mesh["extras"].erase("displayName");
+        }
     }
     m_meshes.push_back(std::move(mesh));
     m_meshBox.push_back(AccessorBox(positions));
     m_meshPlacement.push_back(m_accessorPlacement[std::size_t(positions)]);
     return static_cast<int>(m_meshes.size() - 1);
+}
+
+bool Document::MeshIdentifies(int mesh, const json& identity) const {
+    const json& held = m_meshes[std::size_t(mesh)];
+    const json& extras = held.contains("extras") ? held["extras"] : json::object();
+    for (const char* key : {"pid", "entityId"}) {
+        if (identity.contains(key) != extras.contains(key) ||
+            (identity.contains(key) && identity[key] != extras[key])) {
+            return false;
+        }
+    }
+    return identity.value("displayName", std::string()) == held.value("name", std::string());
 }
 
 int Document::AddNode(json node) {
@@ -336,6 +368,7 @@ void Document::Finish(json scenes, const std::string& bufferUri) {
     if (!used.empty()) {
         document["extensionsUsed"] = std::move(used);
     }
+    WholeNumbersAsIntegers(document);
     m_file.json = document.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 

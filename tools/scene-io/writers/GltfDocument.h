@@ -44,8 +44,12 @@ public:
     // The unlit material every annotation is drawn in.
     int AnnotationMaterial();
 
-    // A mesh of the given primitives, all on one POSITION accessor.
+    // A mesh of the given primitives, all on one POSITION accessor. A body's display name is
+    // the mesh's name, not repeated in its extras.
     int AddMesh(json primitives, const std::string& name, const json& extras);
+    // Whether the mesh's name and extras already give identity (a body's pid, entity id and
+    // display name).
+    bool MeshIdentifies(int mesh, const json& identity) const;
     const Box& MeshBox(int mesh) const { return m_meshBox[std::size_t(mesh)]; }
     // What the node of a mesh must apply to draw its quantized positions in place: the
     // identity unless the document is compressed.

@@ -231,14 +231,12 @@ json MeshData::Primitives(Document& document) {
         json primitive = {
             {"attributes", {{"POSITION", positions}}},
             {"indices", document.AddIndices(list.indices, vertices, list.mode == kTrianglesMode)},
-            {"mode", list.mode},
             {"material", list.material}};
-        if (list.mode == kTrianglesMode && normals >= 0) {
+        if (list.mode != kTrianglesMode) { // triangles are the default
+            primitive["mode"] = list.mode;
+        } else if (normals >= 0) {
             primitive["attributes"]["NORMAL"] = normals;
         }
-        // Its index, which the ranges of the mesh's extras name: viewers (three.js) keep a
-        // primitive's extras with what they draw it as, but not where it stood.
-        primitive["extras"] = {{"primitive", primitives.size()}};
         primitives.push_back(std::move(primitive));
     }
     return primitives;

@@ -56,7 +56,9 @@ void Tree::PlanBodies(const VELMVisualizationSceneGraphNode& node,
         json identity = meshBody   ? BodyExtras(*meshBody)
                         : wireBody ? BodyExtras(*wireBody)
                                    : BodyExtras(*pointBody);
-        if (!identity.empty()) {
+        // Bodies of the same content share one mesh, which names the first of them; the
+        // others are named by their nodes.
+        if (!identity.empty() && (mesh < 0 || !m_document.MeshIdentifies(mesh, identity))) {
             identity["kind"] = "body";
             m_plan[plan].extras = {{"velm", std::move(identity)}};
         }
@@ -92,7 +94,6 @@ void Tree::Plan(const VELMVisualizationSceneGraphNode& root) {
     const std::string rootName = NameOf(root);
     std::size_t top = NewPlanNode("Root");
     if (rootName != "Root") {
-        m_plan[top].hasMatrix = true;
         m_plan[top].matrix = scale;
         const std::size_t child = NewPlanNode(rootName);
         m_plan[top].children.push_back(child);
@@ -121,10 +122,8 @@ void Tree::Plan(const VELMVisualizationSceneGraphNode& root) {
         // for it.
         if (item.plan == 0) {
             plan.matrix = Compose(scale, local);
-            plan.hasMatrix = plan.matrix != kIdentity;
-        } else if (local != kIdentity) {
+        } else {
             plan.matrix = local;
-            plan.hasMatrix = true;
         }
         std::vector<VELMVisualizationSceneGraphNode*> children = ChildrenOf(node);
         const VELMVisualizationSceneGraphNode* meshLeaf = nullptr;
@@ -157,20 +156,22 @@ void Tree::Plan(const VELMVisualizationSceneGraphNode& root) {
 int Tree::Emit(const std::set<std::string>* shown) {
     const auto write = [this](const PlanNode& plan) {
         json node = {{"name", plan.name}};
-        if (plan.hasMatrix) {
-            node["matrix"] = MatrixJson(plan.matrix);
-        }
+        Affine placement = plan.matrix;
         json holder;
-        if (plan.mesh >= 0 && m_document.MeshPlacement(plan.mesh) == kIdentity) {
-            node["mesh"] = plan.mesh;
-        } else if (plan.mesh >= 0) {
-            // A quantized mesh is placed by a child of its own, so that the node keeps the
-            // model's transform for its children and its extras.
-            const Affine& placement = m_document.MeshPlacement(plan.mesh);
-            holder = {{"mesh", plan.mesh},
-                      {"translation", {placement[3], placement[7], placement[11]}},
-                      {"scale", {placement[0], placement[5], placement[10]}}};
+        if (plan.mesh >= 0) {
+            const Affine& dequantize = m_document.MeshPlacement(plan.mesh);
+            if (dequantize == kIdentity || (plan.children.empty() && !plan.annotation)) {
+                // A leaf body draws its quantized mesh in place itself.
+                placement = Compose(placement, dequantize);
+                node["mesh"] = plan.mesh;
+            } else {
+                // Else a child of its own does, so that the node keeps the model's transform
+                // for its children and for the places its extras give (an annotation's texts).
+                holder = {{"mesh", plan.mesh}};
+                PutPlacement(holder, dequantize);
+            }
         }
+        PutPlacement(node, placement);
         if (!plan.extras.is_null()) {
             node["extras"] = plan.extras;
         }

@@ -18,8 +18,7 @@ namespace velmscene::gltf {
 // own nodes from these, sharing the meshes.
 struct PlanNode {
     std::string name;
-    bool hasMatrix = false;
-    Affine matrix = kIdentity;
+    Affine matrix = kIdentity; // its placement in its parent
     int mesh = -1;
     json extras;
     bool annotation = false;

@@ -699,9 +699,9 @@ TEST(GltfUnits, TheRootCarriesTheScaleToMetresAndTheTurnToYUp) {
     EXPECT_EQ(root["matrix"], expected);
     const json* block = gltf.NodeNamed("Block");
     ASSERT_NE(block, nullptr);
-    // The block's own placement, the library's row-vector translation in glTF's last column.
-    EXPECT_EQ((*block)["matrix"][12], demo::kBlockPlacement[0]);
-    EXPECT_EQ((*block)["matrix"][13], demo::kBlockPlacement[1]);
+    // The block's own placement, a translation alone, is written as one.
+    EXPECT_FALSE(block->contains("matrix"));
+    EXPECT_EQ((*block)["translation"], json(demo::kBlockPlacement));
     const json& views = gltf.doc["scenes"][0]["extras"]["velm"]["views"];
     const json& viewNode = gltf.doc["nodes"][views[0]["node"].get<std::size_t>()];
     EXPECT_NEAR(viewNode["translation"][1].get<double>(), 0.120, 1e-12);
@@ -789,6 +789,62 @@ TEST(GltfSharing, TheEngineKeepsItsOwnCountOfMeshes) {
     EXPECT_EQ(writtenTriangles, originalTriangles);
 }
 
+VELMDefaultVisualizationSceneGraphNode& DefaultNode(VELMVisualizationSceneGraphNode& node) {
+    return dynamic_cast<VELMDefaultVisualizationSceneGraphNode&>(node);
+}
+
+VELMVisualizationSceneGraphNode& Child(VELMVisualizationSceneGraphNode& node, int index) {
+    VELMVisualizationSceneGraphNode* child = nullptr;
+    node.GetChildAt(index, child);
+    return *child;
+}
+
+// Two bodies of one face under their own names share a mesh, which names the first; the node
+// of the second names its own body, and the first's node repeats nothing.
+TEST(GltfSharing, ABodyOfAnotherBodysContentIsNamedByItsNode) {
+    Demo scene;
+    VELMDefaultVisualizationPointsArrayHandle points(new VELMDefaultVisualizationPointsArray);
+    const float xyz[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    points->SetPoints(xyz, 3);
+    VELMDefaultVisualizationTessellationArrayHandle tessellation(
+        new VELMDefaultVisualizationTessellationArray);
+    const int triangle[3] = {0, 3, 6};
+    tessellation->AddTessellationData(velmscene::kTriangleList, triangle, 3);
+    VELMDefaultVisualizationNormalsArrayHandle normals(new VELMDefaultVisualizationNormalsArray);
+    const float up[9] = {0, 0, 1, 0, 0, 1, 0, 0, 1};
+    normals->SetNormals(up, 3);
+    VELMDefaultVisualizationMeshHandle face(new VELMDefaultVisualizationMesh);
+    face->SetMeshData(points, normals, tessellation, nullptr, nullptr);
+    face->SetPID("face");
+    for (const char* name : {"first", "second"}) {
+        VELMDefaultVisualizationMeshBodyHandle body(new VELMDefaultVisualizationMeshBody);
+        body->AddFace(face);
+        body->SetPID((std::string(name) + " body").c_str());
+        body->SetDisplayName((std::string(name) + " name").c_str());
+        VELMDefaultVisualizationSceneGraphNodeHandle leaf(
+            new VELMDefaultVisualizationSceneGraphNode);
+        leaf->SetName(name);
+        leaf->SetVisualizationMeshBody(body);
+        DefaultNode(Child(scene.Root(), 0)).AddChild(leaf);
+    }
+    const std::string path = Scratch("shared-content.glb");
+    std::string error;
+    ASSERT_TRUE(Write(scene.exporter, path, error)) << error;
+    EXPECT_VALID(path);
+    const Gltf gltf = ReadGltf(path);
+    const json* first = gltf.NodeNamed("first");
+    const json* second = gltf.NodeNamed("second");
+    ASSERT_TRUE(first && second);
+    ASSERT_EQ((*first)["mesh"], (*second)["mesh"]);
+    const json& mesh = gltf.doc["meshes"][(*first)["mesh"].get<std::size_t>()];
+    EXPECT_EQ(mesh["name"], "first name");
+    EXPECT_EQ(mesh["extras"]["pid"], "first body");
+    EXPECT_FALSE(mesh["extras"].contains("displayName"));
+    EXPECT_FALSE(first->contains("extras"));
+    EXPECT_EQ((*second)["extras"]["velm"],
+              json({{"kind", "body"}, {"pid", "second body"}, {"displayName", "second name"}}));
+}
+
 // Compressed files (positions and normals quantized, buffers through meshoptimizer) are valid,
 // their binary less than half the plain file's, and, decoded, draw the triangles of the plain
 // file within the quantization's step.
@@ -847,6 +903,24 @@ TEST(GltfCompressed, DrawsWhatThePlainFileDrawsInAFractionOfItsSize) {
         // 14 bits across each mesh's box, the step a power of two: half a step is at most
         // 1/16380 of the box, which is at most twice the model's extent.
         EXPECT_EQ(Unmatched(triangles, actual.WorldTriangles(), 1.25e-4f * extent), "");
+        // An annotation's texts are placed in its node's frame, which quantization leaves be.
+        const auto annotationFrames = [](const Gltf& gltf) {
+            std::map<std::string, json> frames;
+            for (const json& node : gltf.doc["nodes"]) {
+                const json velm = node.value("extras", json::object()).value("velm", json());
+                if (velm.is_object() && velm.value("kind", "") == "annotation") {
+                    json frame = json::object();
+                    for (const char* key : {"matrix", "translation", "rotation", "scale"}) {
+                        if (node.contains(key)) {
+                            frame[key] = node[key];
+                        }
+                    }
+                    frames[velm["pid"].get<std::string>()] = frame;
+                }
+            }
+            return frames;
+        };
+        EXPECT_EQ(annotationFrames(actual), annotationFrames(expected));
     }
 }
 
@@ -857,16 +931,6 @@ struct MalformedCase {
     std::function<void(Demo&)> spoil;
     const char* message;
 };
-
-VELMDefaultVisualizationSceneGraphNode& DefaultNode(VELMVisualizationSceneGraphNode& node) {
-    return dynamic_cast<VELMDefaultVisualizationSceneGraphNode&>(node);
-}
-
-VELMVisualizationSceneGraphNode& Child(VELMVisualizationSceneGraphNode& node, int index) {
-    VELMVisualizationSceneGraphNode* child = nullptr;
-    node.GetChildAt(index, child);
-    return *child;
-}
 
 // A leaf "Bad" under Geometry with one mesh of three points and the given triangle list.
 void AddBadMesh(Demo& scene, std::vector<int> triangles) {

@@ -105,6 +105,21 @@ function setStatus(text) {
 
 // --- what the writer put in extras ---
 
+// Each object the loader makes of a primitive learns its mesh and its place in it, which the
+// ranges of the mesh's extras name (the loader keeps neither where the page can read it).
+function markPrimitives(parser) {
+    return {
+        name: 'velm_primitive_index',
+        loadMesh: (index) => parser.loadMesh(index).then((mesh) => {
+            (mesh.isGroup ? mesh.children : [mesh]).forEach((object, primitive) => {
+                object.userData.velmMesh = index;
+                object.userData.velmPrimitive = primitive;
+            });
+            return mesh;
+        }),
+    };
+}
+
 function velmOf(object) {
     return object.userData && object.userData.velm;
 }
@@ -136,7 +151,8 @@ async function open(bytes, name) {
     setStatus('');
     let gltf;
     try {
-        gltf = await new GLTFLoader().setMeshoptDecoder(MeshoptDecoder).parseAsync(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength), '');
+        const loader = new GLTFLoader().setMeshoptDecoder(MeshoptDecoder).register(markPrimitives);
+        gltf = await loader.parseAsync(bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength), '');
     } catch (error) {
         gltf = { error };
     }
@@ -536,13 +552,30 @@ function pickFace(x, y, width, height) {
         .find((hit) => !section.plane || section.plane.distanceToPoint(hit.point) >= 0) || null;
 }
 
-// The face a picked triangle belongs to: a body's faces are ranges of its primitives (each
-// primitive's extras.primitive its index), in the mesh's extras.faces ([pid, primitive, first
-// triangle, count, entity id]).
+// The face a picked triangle belongs to: a body's faces are ranges of its primitives, in the
+// mesh's extras.faces ([pid, primitive, first triangle, count, entity id]); a primitive
+// without them is one face, named by its own extras.
 function faceOfTriangle(object, triangle) {
-    const primitive = object.geometry.userData.primitive;
+    const primitive = object.userData.velmPrimitive;
     const range = (object.userData.faces || []).find(([, p, first, count]) => p === primitive && triangle >= first && triangle < first + count);
     return range ? { pid: range[0], entityId: range[4] } : object.geometry.userData;
+}
+
+// The model's node an object is drawn for: the nearest named node above it (a node that only
+// places a quantized mesh has no name).
+function ownerNode(object) {
+    let node = object;
+    while (node && (node.userData.velmNode === undefined || model.json.nodes[node.userData.velmNode].name === undefined)) node = node.parent;
+    return node;
+}
+
+// The body a face belongs to: the one its node names (a mesh written once for bodies of the
+// same content names the first of them), else its mesh's, whose name is the body's.
+function bodyOf(face, node) {
+    const own = node && velmOf(node);
+    if (own && own.kind === 'body') return own;
+    const mesh = (model.json.meshes || [])[face.userData.velmMesh] || {};
+    return { displayName: mesh.name, ...face.userData };
 }
 
 function pick(x, y) {
@@ -564,9 +597,8 @@ function pick(x, y) {
     const inside = hit.object.userData.velmSection;
     const face = inside ? hit.object.parent : hit.object;
     const primitive = faceOfTriangle(face, hit.faceIndex);
-    const body = face.userData; // the mesh's extras: the body
-    let node = face;
-    while (node && node.userData.velmNode === undefined) node = node.parent;
+    const node = ownerNode(face);
+    const body = bodyOf(face, node);
     const nodeName = node ? node.userData.name || node.name : undefined;
     if (inside) {
         return { kind: 'section', name: body.displayName, rows: [['Section of', body.displayName], ['Body PID', body.pid], ['Node', nodeName]] };

@@ -176,6 +176,14 @@ async function pageProjection(page, width, height) {
     };
 }
 
+// A body's name: its node's where the node names the body, else its mesh's extras', else the
+// mesh's own.
+function bodyName(node, mesh) {
+    const own = velm(node);
+    if (own.kind === 'body' && own.displayName !== undefined) return own.displayName;
+    return (mesh.extras && mesh.extras.displayName) || mesh.name;
+}
+
 // Every face of a scene as world triangles (each with its normal, by its winding), with its
 // PID, material and area.
 function faces(sceneIndex = 0) {
@@ -202,7 +210,7 @@ function faces(sceneIndex = 0) {
                     triangles.push({ a, b, c, n, area: triangleArea });
                     area += triangleArea;
                 }
-                list.push({ id: `${entry.index}/${entry.node.mesh}/${p}/${first}`, pid, material: primitive.material, triangles, area });
+                list.push({ id: `${entry.index}/${entry.node.mesh}/${p}/${first}`, pid, body: bodyName(entry.node, mesh), material: primitive.material, triangles, area });
             }
         });
     }
@@ -281,6 +289,7 @@ test('picking the centre of a face reports its PID, and the background nothing',
     const picked = await browser.pickAt(page, chosen.x, chosen.y);
     assert.equal(picked.kind, 'face');
     assert.equal(picked.pid, chosen.face.pid, `face ${chosen.face.id} at (${chosen.x}, ${chosen.y})`);
+    assert.equal(picked.name, chosen.face.body);
 
     const corner = [[2, 2], [image.width - 3, 2], [2, image.height - 3], [image.width - 3, image.height - 3]]
         .find(([x, y]) => near(pixel(image, x, y), BACKGROUND, 2));
