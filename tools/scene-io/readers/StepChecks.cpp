@@ -31,6 +31,8 @@
 #include <StepVisual_HArray1OfCameraModelD3MultiClippingInterectionSelect.hxx>
 #include <StepVisual_HArray1OfCameraModelD3MultiClippingUnionSelect.hxx>
 #include <StepVisual_ViewVolume.hxx>
+#include <TColStd_HArray1OfListOfInteger.hxx>
+#include <TColStd_ListIteratorOfListOfInteger.hxx>
 #include <TCollection_HAsciiString.hxx>
 #include <Transfer_TransientProcess.hxx>
 
@@ -264,10 +266,74 @@ bool CheckProductStructure(const Handle(StepData_StepModel) & model, std::string
     return true;
 }
 
-bool CheckReferenceCycles(const Interface_Graph& graph, std::string& error) {
+namespace {
+
+// Whether the items' references to other items close a cycle, read from the graph's sharing
+// lists (which leave out an entity's references to itself): the items that refer to no item
+// left are taken away until none is left, or every one left refers to another one left.
+// True when the graph holds no sharing lists to tell.
+bool ItemsReferInACycle(const Interface_Graph& graph, const std::vector<char>& isItem) {
+    const Handle(TColStd_HArray1OfListOfInteger)& sharings = graph.SharingTable();
     const int count = graph.Size();
-    const auto isItem = [&graph](int number) {
-        return graph.Entity(number)->IsKind(STANDARD_TYPE(StepRepr_RepresentationItem));
+    if (sharings.IsNull() || sharings->Lower() != 1 || sharings->Upper() != count) {
+        return true;
+    }
+    const auto item = [&isItem](int number) { return isItem[static_cast<std::size_t>(number)]; };
+    // How many references each item makes to other items.
+    std::vector<int> references(static_cast<std::size_t>(count) + 1, 0);
+    int items = 0;
+    for (int number = 1; number <= count; ++number) {
+        if (!item(number)) {
+            continue;
+        }
+        ++items;
+        for (TColStd_ListIteratorOfListOfInteger by(sharings->Value(number)); by.More();
+             by.Next()) {
+            const int referrer = by.Value();
+            if (referrer != number && referrer >= 1 && referrer <= count && item(referrer)) {
+                ++references[static_cast<std::size_t>(referrer)];
+            }
+        }
+    }
+    std::vector<int> free;
+    for (int number = 1; number <= count; ++number) {
+        if (item(number) && references[static_cast<std::size_t>(number)] == 0) {
+            free.push_back(number);
+        }
+    }
+    int taken = 0;
+    while (!free.empty()) {
+        const int number = free.back();
+        free.pop_back();
+        ++taken;
+        for (TColStd_ListIteratorOfListOfInteger by(sharings->Value(number)); by.More();
+             by.Next()) {
+            const int referrer = by.Value();
+            if (referrer != number && referrer >= 1 && referrer <= count && item(referrer) &&
+                --references[static_cast<std::size_t>(referrer)] == 0) {
+                free.push_back(referrer);
+            }
+        }
+    }
+    return taken < items;
+}
+
+} // namespace
+
+bool CheckReferenceCycles(const Interface_Graph& graph, bool mayReferToItself, std::string& error) {
+    const int count = graph.Size();
+    std::vector<char> items(static_cast<std::size_t>(count) + 1, 0);
+    KindFilter representationItems({STANDARD_TYPE(StepRepr_RepresentationItem)});
+    for (int number = 1; number <= count; ++number) {
+        items[static_cast<std::size_t>(number)] = representationItems.Passes(graph.Entity(number));
+    }
+    // Most files hold no cycle: the sharing lists tell so without asking each item for its
+    // references, all but an item's references to itself, which the file's text rules out.
+    if (!mayReferToItself && !ItemsReferInACycle(graph, items)) {
+        return true;
+    }
+    const auto isItem = [&items](int number) {
+        return items[static_cast<std::size_t>(number)] != 0;
     };
     // Depth-first with an explicit stack over the items' references to items: 1 marks an
     // item on the current path, 2 one whose references are all seen.

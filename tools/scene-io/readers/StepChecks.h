@@ -48,8 +48,10 @@ bool CheckProductStructure(const Handle(StepData_StepModel) & model, std::string
 
 // False, with error naming the entities, when a representation item (geometry, topology)
 // refers back to itself, directly or through others: Open CASCADE's transfer would follow
-// it until the stack runs out. graph is the work session's graph of the model.
-bool CheckReferenceCycles(const Interface_Graph& graph, std::string& error);
+// it until the stack runs out. graph is the work session's graph of the model;
+// mayReferToItself is false only where the file's text shows that no record names itself
+// (MayNameItself).
+bool CheckReferenceCycles(const Interface_Graph& graph, bool mayReferToItself, std::string& error);
 
 // Turns off the GD&T or the saved view reader when an entity it would follow has a null where
 // a reference is required, or an empty list where one is needed, with a warning naming it.

@@ -36,5 +36,10 @@ private:
 // each byte is passed over by memchr rather than one at a time.
 std::size_t RecordEnd(std::string_view text, std::size_t at);
 
+// Whether a record of the data section may refer to itself: true when one names its own
+// number outside its quoted texts, and whenever the data section holds a comment, whose text
+// the scan does not follow.
+bool MayNameItself(std::string_view text);
+
 } // namespace step
 } // namespace velmscene

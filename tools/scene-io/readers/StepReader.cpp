@@ -54,6 +54,7 @@
 #include "readers/StepBuild.h"
 #include "readers/StepChecks.h"
 #include "readers/StepDrawnPmi.h"
+#include "readers/StepFileText.h"
 #include "readers/StepFileWords.h"
 #include "readers/StepGuard.h"
 #include "readers/StepLargeLists.h"
@@ -159,6 +160,13 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
     std::string listsError;
     step::Aside lists(
         [&] { listsRead = largeLists.Read(path, step::LargeLists::kThreshold, listsError); });
+    // Whether a record may name itself, read while Open CASCADE parses: the check of the
+    // geometry's references (below) asks each item for its references only then.
+    bool mayNameItself = true;
+    step::Aside selfNaming([&] {
+        step::FileText text;
+        mayNameItself = !text.Open(path) || step::MayNameItself(text.Text());
+    });
     SilenceOpenCascade();
     // The scans of the whole entity model below only where the file names what they look for.
     step::FileWords words(path, {"CAMERA_MODEL_D3", "TESSELLATED", "TRIANGULATED", "ANNOTATION"});
@@ -192,8 +200,9 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
     const bool placementsTaken = placements.TakeOut(reader) > 0;
     Handle(Interface_InterfaceModel) placementsModel = reader.Reader().WS()->Model();
     parsed = Handle(StepData_StepModel)::DownCast(placementsModel);
+    selfNaming.Wait();
     if (parsed->NbEntities() > 0 && reader.ChangeReader().WS()->ComputeGraph() &&
-        !step::CheckReferenceCycles(reader.ChangeReader().WS()->Graph(), error)) {
+        !step::CheckReferenceCycles(reader.ChangeReader().WS()->Graph(), mayNameItself, error)) {
         return nullptr;
     }
     step::CheckParsedEntities(parsed, findings);

@@ -29,6 +29,7 @@
 
 #include "readers/StepAside.h"
 #include "readers/StepBenchAssembly.h"
+#include "readers/StepFileText.h"
 #include "readers/StepFileWords.h"
 #include "readers/StepKindFilter.h"
 #include "readers/StepReader.h"
@@ -60,6 +61,23 @@ TEST(StepFileWords, FindsWordsAnywhereInAnyCaseAndAcrossBlocks) {
 TEST(StepFileWords, AFileItCannotReadHoldsEveryWord) {
     velmscene::step::FileWords words(Scratch("missing.stp"), {"TESSELLATED"});
     EXPECT_TRUE(words.Has("TESSELLATED"));
+}
+
+TEST(StepFileText, ARecordMayNameItselfOnlyOutsideItsQuotedTexts) {
+    const std::pair<const char*, bool> cases[] = {
+        {"DATA;\n#1=A('#1',#2);\n#2 = B('', #3, '#2');\nENDSEC;", false},
+        {"DATA;\n#5=TRIMMED_CURVE('',#5,(0.),(1.),.T.,.PARAMETER.);", true},
+        {"DATA;\n#5 = X('a;b', #5);", true},              // a quoted semicolon ends nothing
+        {"DATA;\n#5=X('it''s #5',#6);\n#6=Y(#6);", true}, // a doubled quote stays quoted
+        {"DATA;\n#5=X('it''s #5',#6);\n#6=Y(#7);", false},
+        {"DATA;\n#50=X(#5);\n#5=Y(#50,#51);", false},
+        {"DATA;\n#7=(A(#8)B(#7));", true},           // a complex entity
+        {"DATA;\n/* #1=A(#2); */\n#2=B(#3);", true}, // a comment is not followed
+        {"ISO-10303-21;\nHEADER;\nENDSEC;", true},   // no data section to tell
+    };
+    for (const auto& [text, names] : cases) {
+        EXPECT_EQ(velmscene::step::MayNameItself(text), names) << text;
+    }
 }
 
 TEST(StepKindFilter, PassesTheKindsAndTheirDerivedTypesOnly) {
