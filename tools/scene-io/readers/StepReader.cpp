@@ -152,16 +152,9 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
     if (!CheckFile(path, error)) {
         return nullptr;
     }
-    // Large tessellated lists are read here, and Open CASCADE parses the file without them; the
-    // placements of large assemblies are made without Open CASCADE's per-placement cost. A
-    // retry of the transfer parses the same way. The text is read while the reader is made.
-    step::LargeLists largeLists;
-    bool listsRead = false;
-    std::string listsError;
-    step::Aside lists(
-        [&] { listsRead = largeLists.Read(path, step::LargeLists::kThreshold, listsError); });
-    // Whether a record may name itself, read while Open CASCADE parses: the check of the
-    // geometry's references (below) asks each item for its references only then.
+    // Whether a record may name itself, read while Open CASCADE parses (the scan allocates
+    // nothing): the check of the geometry's references (below) asks each item for its
+    // references only then.
     bool mayNameItself = true;
     step::Aside selfNaming([&] {
         step::FileText text;
@@ -175,9 +168,12 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
     // Validation properties and materials: the visualization holds neither.
     reader.SetPropsMode(false);
     reader.SetMatMode(false);
-    lists.Wait();
-    if (!listsRead) {
-        error = listsError;
+    // Large tessellated lists are read here, and Open CASCADE parses the file without them; the
+    // placements of large assemblies are made without Open CASCADE's per-placement cost. A
+    // retry of the transfer parses the same way. (Not on a thread of its own while the reader
+    // is made: what it allocates there would stay resident in that thread's heap.)
+    step::LargeLists largeLists;
+    if (!largeLists.Read(path, step::LargeLists::kThreshold, error)) {
         return nullptr;
     }
     step::PlacementRoute placements;
