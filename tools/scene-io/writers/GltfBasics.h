@@ -91,10 +91,11 @@ inline json MatrixJson(const Affine& a) {
 }
 
 // A node's placement in its shortest exact form: nothing for the identity, a translation and
-// a scale where the linear part is diagonal (most placements of assemblies are translations),
-// else the matrix.
+// a scale where the linear part is diagonal and positive (most placements of assemblies are
+// translations), else the matrix (a mirror among them).
 inline void PutPlacement(json& node, const Affine& a) {
-    if (a[1] != 0.0 || a[2] != 0.0 || a[4] != 0.0 || a[6] != 0.0 || a[8] != 0.0 || a[9] != 0.0) {
+    if (a[1] != 0.0 || a[2] != 0.0 || a[4] != 0.0 || a[6] != 0.0 || a[8] != 0.0 || a[9] != 0.0 ||
+        !(a[0] > 0.0 && a[5] > 0.0 && a[10] > 0.0)) {
         node["matrix"] = MatrixJson(a);
         return;
     }
