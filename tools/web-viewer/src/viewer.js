@@ -19,6 +19,8 @@ const SECTION_COLOUR = 0xd0633f;
 // Edges in their body's colour darkened to this fraction (linear), so that they outline the
 // faces without drawing the model as a wireframe.
 const EDGE_SHADE = 0.08;
+// The light from all around a model without metals, where the room would give it.
+const AROUND = 0.6;
 
 const $ = (id) => document.getElementById(id);
 const stage = $('stage');
@@ -29,7 +31,6 @@ renderer.setClearColor(BACKGROUND, 1);
 renderer.localClippingEnabled = true; // a view's clipping plane cuts the model, not its annotations
 stage.appendChild(renderer.domElement);
 
-const environment = new THREE.PMREMGenerator(renderer).fromScene(new RoomEnvironment(), 0.04).texture;
 
 const perspective = new THREE.PerspectiveCamera(40, 1, 0.01, 100);
 const orthographic = new THREE.OrthographicCamera(-1, 1, 1, -1, 0.01, 100);
@@ -41,9 +42,26 @@ const model = { gltf: null, json: null, nodeObjects: [], shown: null };
 const world = new THREE.Scene();
 // A sky light from above (the glTF world is Y up), darker from below, so that no face goes
 // black; a key light from over the viewer's shoulder, so that faces turned differently are
-// shaded differently; a little of a room for metals to reflect.
-world.environment = environment;
+// shaded differently; a little of a room for metals to reflect, where the model has metals
+// (the room is costly to make and to shade with, and a CAD model's colours are not metals).
 world.environmentIntensity = 0.15;
+// Without the room, the light it would have given from all around.
+const around = new THREE.AmbientLight(0xffffff, 0);
+world.add(around);
+let room = null;
+function reflectMetals(gltf) {
+    let metals = false;
+    for (const scene of gltf.scenes) {
+        scene.traverse((object) => {
+            for (const material of [].concat(object.material || [])) {
+                metals = metals || material.metalness > 0 || Boolean(material.metalnessMap);
+            }
+        });
+    }
+    if (metals && !room) room = new THREE.PMREMGenerator(renderer).fromScene(new RoomEnvironment(), 0.04).texture;
+    world.environment = metals ? room : null;
+    around.intensity = metals ? 0 : AROUND;
+}
 const sky = new THREE.HemisphereLight(0xffffff, 0x737880, 0.8);
 const key = new THREE.DirectionalLight(0xffffff, 1.3);
 world.add(sky, key, key.target);
@@ -172,6 +190,7 @@ async function open(bytes, name) {
     model.nodeObjects.forEach((object, i) => { object.userData.velmNode = i; });
     edgeMaterials.clear();
     for (const scene of gltf.scenes) prepare(scene);
+    reflectMetals(gltf);
     $('title').textContent = name;
     document.title = name;
     buildChoices();
