@@ -31,7 +31,6 @@ renderer.setClearColor(BACKGROUND, 1);
 renderer.localClippingEnabled = true; // a view's clipping plane cuts the model, not its annotations
 stage.appendChild(renderer.domElement);
 
-
 const perspective = new THREE.PerspectiveCamera(40, 1, 0.01, 100);
 const orthographic = new THREE.OrthographicCamera(-1, 1, 1, -1, 0.01, 100);
 let camera = perspective;
@@ -580,8 +579,8 @@ function faceOfTriangle(object, triangle) {
     return range ? { pid: range[0], entityId: range[4] } : object.geometry.userData;
 }
 
-// The model's node an object is drawn for: the nearest named node above it (a node that only
-// places a quantized mesh has no name).
+// The model's node an object is drawn for: the nearest named node above it (the writer names
+// every node of the model; the only ones it leaves unnamed place a quantized mesh).
 function ownerNode(object) {
     let node = object;
     while (node && (node.userData.velmNode === undefined || model.json.nodes[node.userData.velmNode].name === undefined)) node = node.parent;
