@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <functional>
+#include <string_view>
 #include <system_error>
+
+#include "readers/StepFileText.h"
 
 namespace velmscene {
 namespace step {
@@ -38,55 +40,38 @@ FileWords::FileWords(const std::string& path, std::vector<std::string> words)
 }
 
 FileWords::~FileWords() {
+    Wait();
+}
+
+void FileWords::Wait() {
     if (m_thread.joinable()) {
         m_thread.join();
     }
 }
 
 bool FileWords::Has(const std::string& word) {
-    if (m_thread.joinable()) {
-        m_thread.join();
-    }
+    Wait();
     const auto at = std::find(m_words.begin(), m_words.end(), word);
     return at == m_words.end() || m_found[static_cast<std::size_t>(at - m_words.begin())];
 }
 
-// Block by block; each block is searched with the end of the one before it, as long as the
-// longest word less one letter, so that a word across two blocks is found.
+bool FileWords::MayNameItself() {
+    Wait();
+    return m_mayNameItself;
+}
+
 void FileWords::Scan() {
-    std::ifstream file(m_path, std::ios::binary);
-    if (!file) {
+    FileText file;
+    if (!file.Open(m_path)) {
         m_found.assign(m_words.size(), true);
         return;
     }
-    std::size_t longest = 0;
-    for (const std::string& word : m_words) {
-        longest = std::max(longest, word.size());
+    const std::string_view text = file.Text();
+    for (std::size_t i = 0; i < m_words.size(); ++i) {
+        const Searcher searcher(m_words[i].begin(), m_words[i].end());
+        m_found[i] = std::search(text.begin(), text.end(), searcher) != text.end();
     }
-    const std::size_t keep = longest > 0 ? longest - 1 : 0;
-    std::vector<Searcher> searchers;
-    for (const std::string& word : m_words) {
-        searchers.emplace_back(word.begin(), word.end());
-    }
-    std::string text;
-    std::vector<char> block(1 << 16);
-    while (file.read(block.data(), static_cast<std::streamsize>(block.size())) ||
-           file.gcount() > 0) {
-        text.append(block.data(), static_cast<std::size_t>(file.gcount()));
-        for (std::size_t i = 0; i < m_words.size(); ++i) {
-            if (!m_found[i] &&
-                std::search(text.cbegin(), text.cend(), searchers[i]) != text.cend()) {
-                m_found[i] = true;
-            }
-        }
-        if (std::find(m_found.begin(), m_found.end(), false) == m_found.end()) {
-            return;
-        }
-        text.erase(0, text.size() > keep ? text.size() - keep : 0);
-    }
-    if (file.bad()) {
-        m_found.assign(m_words.size(), true);
-    }
+    m_mayNameItself = step::MayNameItself(text);
 }
 
 } // namespace step

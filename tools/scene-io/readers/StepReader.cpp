@@ -49,12 +49,10 @@
 #include <XSControl_WorkSession.hxx>
 
 #include "readers/StepAnnotations.h"
-#include "readers/StepAside.h"
 #include "readers/StepBrep.h"
 #include "readers/StepBuild.h"
 #include "readers/StepChecks.h"
 #include "readers/StepDrawnPmi.h"
-#include "readers/StepFileText.h"
 #include "readers/StepFileWords.h"
 #include "readers/StepGuard.h"
 #include "readers/StepLargeLists.h"
@@ -152,16 +150,10 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
     if (!CheckFile(path, error)) {
         return nullptr;
     }
-    // Whether a record may name itself, read while Open CASCADE parses (the scan allocates
-    // nothing): the check of the geometry's references (below) asks each item for its
-    // references only then.
-    bool mayNameItself = true;
-    step::Aside selfNaming([&] {
-        step::FileText text;
-        mayNameItself = !text.Open(path) || step::MayNameItself(text.Text());
-    });
     SilenceOpenCascade();
-    // The scans of the whole entity model below only where the file names what they look for.
+    // The scans of the whole entity model below only where the file names what they look for;
+    // the check of the geometry's references asks each item for its references only where a
+    // record may name itself.
     step::FileWords words(path, {"CAMERA_MODEL_D3", "TESSELLATED", "TRIANGULATED", "ANNOTATION"});
     STEPCAFControl_Reader reader;
     ConfigureReader(reader);
@@ -196,9 +188,9 @@ std::unique_ptr<StepScene> Read(const std::string& path, const StepOptions& opti
     const bool placementsTaken = placements.TakeOut(reader) > 0;
     Handle(Interface_InterfaceModel) placementsModel = reader.Reader().WS()->Model();
     parsed = Handle(StepData_StepModel)::DownCast(placementsModel);
-    selfNaming.Wait();
     if (parsed->NbEntities() > 0 && reader.ChangeReader().WS()->ComputeGraph() &&
-        !step::CheckReferenceCycles(reader.ChangeReader().WS()->Graph(), mayNameItself, error)) {
+        !step::CheckReferenceCycles(reader.ChangeReader().WS()->Graph(), words.MayNameItself(),
+                                    error)) {
         return nullptr;
     }
     step::CheckParsedEntities(parsed, findings);

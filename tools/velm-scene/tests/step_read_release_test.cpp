@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 // The STEP reader's economies: the word scan that lets it skip scans of the entity model, the
-// filter that passes over entities of other kinds, the work done aside on a thread, the release of
-// Open CASCADE's entities and triangulations, and the assembly the bench makes up.
+// filter that passes over entities of other kinds, the release of Open CASCADE's entities and
+// triangulations, and the assembly the bench makes up.
 
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 #include <string>
-#include <thread>
 
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
@@ -27,7 +25,6 @@
 
 #include <gtest/gtest.h>
 
-#include "readers/StepAside.h"
 #include "readers/StepBenchAssembly.h"
 #include "readers/StepFileText.h"
 #include "readers/StepFileWords.h"
@@ -44,8 +41,7 @@ std::string Scratch(const std::string& name) {
 }
 
 TEST(StepFileWords, FindsWordsAnywhereInAnyCaseAndAcrossBlocks) {
-    // The scan reads 64 KB blocks: one word straddles the first boundary, one is in lower case
-    // near the end, one is absent.
+    // One word straddles the first 64 KB, one is in lower case near the end, one is absent.
     std::string text(65536 - 5, ' ');
     text += "CAMERA_MODEL_D3(";
     text += std::string(100000, 'x') + "#7=complex_triangulated_face(";
@@ -98,29 +94,6 @@ TEST(StepKindFilter, PassesTheKindsAndTheirDerivedTypesOnly) {
         EXPECT_EQ(filter.Passes(entity), passes)
             << (entity.IsNull() ? "null" : entity->DynamicType()->Name());
     }
-}
-
-TEST(StepAside, RunsTheWorkOnAnotherThreadAndWaitThrowsWhatItThrew) {
-    std::thread::id ranOn;
-    int done = 0;
-    velmscene::step::Aside work([&] {
-        ranOn = std::this_thread::get_id();
-        ++done;
-    });
-    work.Wait();
-    EXPECT_EQ(done, 1);
-    EXPECT_NE(ranOn, std::this_thread::get_id());
-    work.Wait(); // once joined, waiting again does nothing
-    EXPECT_EQ(done, 1);
-
-    velmscene::step::Aside failing([] { throw std::runtime_error("no such list"); });
-    try {
-        failing.Wait();
-        ADD_FAILURE() << "Wait did not throw";
-    } catch (const std::runtime_error& failure) {
-        EXPECT_STREQ(failure.what(), "no such list");
-    }
-    EXPECT_NO_THROW(failing.Wait()); // thrown once
 }
 
 TEST(StepRelease, TheReaderLetsGoOfItsEntityModel) {
