@@ -48,15 +48,7 @@ world.environmentIntensity = 0.15;
 const around = new THREE.AmbientLight(0xffffff, 0);
 world.add(around);
 let room = null;
-function reflectMetals(gltf) {
-    let metals = false;
-    for (const scene of gltf.scenes) {
-        scene.traverse((object) => {
-            for (const material of [].concat(object.material || [])) {
-                metals = metals || material.metalness > 0 || Boolean(material.metalnessMap);
-            }
-        });
-    }
+function reflectMetals(metals) {
     if (metals && !room) room = new THREE.PMREMGenerator(renderer).fromScene(new RoomEnvironment(), 0.04).texture;
     world.environment = metals ? room : null;
     around.intensity = metals ? 0 : AROUND;
@@ -188,8 +180,9 @@ async function open(bytes, name) {
         (model.json.nodes || []).map((_, i) => gltf.parser.getDependency('node', i)));
     model.nodeObjects.forEach((object, i) => { object.userData.velmNode = i; });
     edgeMaterials.clear();
-    for (const scene of gltf.scenes) prepare(scene);
-    reflectMetals(gltf);
+    let metals = false;
+    for (const scene of gltf.scenes) metals = prepare(scene) || metals;
+    reflectMetals(metals);
     $('title').textContent = name;
     document.title = name;
     buildChoices();
@@ -200,7 +193,9 @@ async function open(bytes, name) {
 }
 
 // Faces pushed back a little so that their edges show, edges dark, annotations over everything.
+// Whether the scene's faces have metals.
 function prepare(scene) {
+    let metals = false;
     scene.traverse((object) => {
         if (!object.material) return;
         const materials = Array.isArray(object.material) ? object.material : [object.material];
@@ -215,11 +210,13 @@ function prepare(scene) {
                 material.polygonOffset = true;
                 material.polygonOffsetFactor = 1;
                 material.polygonOffsetUnits = 1;
+                metals = metals || material.metalness > 0 || Boolean(material.metalnessMap);
             }
         } else if (object.isLine && !Array.isArray(object.material)) {
             object.material = edgeMaterial(object.material);
         }
     });
+    return metals;
 }
 
 // One dark material for the edges of each body colour (the file draws them in the faces' own).
